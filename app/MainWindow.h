@@ -1,0 +1,122 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include "QAsyncSerial.h"
+#include "QextPortInfo.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+class QProgressDialog;
+class QTimerEvent;
+class QextSerialEnumerator;
+class Ui_MainWindow;
+
+// The utility's one window. Its members are split by concern into the
+// mainwindow_*.cpp files; the signal and slot order below is the window's
+// meta-object order and must stay as it is.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow();
+
+    void show_pd(QString text, int maximum);
+    void close_pd();
+    void ao_sleep();
+
+    bool init_serialport(QString port, int speed);
+    void UpdateSerialEnumerator();
+    void ReadReg();
+    void WriteReg();
+    void CheckGpsData(QString data);
+    bool CheckGpsDataFormat(QString sentence);
+    bool IsAnotherDay(QString sentence);
+    void SaveDayLog(QString file_name);
+    bool ReadFileLine(char *buf, int *len);
+
+protected:
+    void timerEvent(QTimerEvent *e) override;
+
+signals:
+    void found_ver(QString data);
+    void found_mem(QString data);
+    void found_connect();
+    void found_download(QString data);
+    void found_downcomplete();
+    void downloadstart(QString data);
+    void found_starterase();
+    void found_erasecomplete();
+    void upload_firmware_found_ok();
+    void uplaod_firmware_found_error();
+    void upload_firmware_found_ready();
+    void upload_firmware_found_finish();
+    void upload_firmware_send_data(int value);
+    void found_ready(QString flag, QString Sender);
+    void do_waitting(QString flag, QString Sender);
+
+private slots:
+    void on_toolButton_BrowseFolder_clicked();
+    void on_action_Varneol_triggered();
+    void on_DeviceDiscovered(QextPortInfo data);
+    void on_DeviceRemoved(QextPortInfo data);
+    void on_groupBox_5_clicked(bool checked);
+    void on_language_comboBox_currentIndexChanged(int index);
+    void on_firmware_upgrade_pushButton_clicked();
+    void on_firmware_upgrade_path_pushButton_clicked();
+    void on_erase_memory_pushButton_clicked();
+    void on_stop_Button_clicked();
+    bool on_checkinfo_pushButton__clicked();
+    void on_open_Button_clicked();
+    void on_download_pushButton_clicked();
+    void on_upload_firmware_found_ok();
+    void on_upload_firmware_found_error();
+    void on_upload_firmware_found_ready();
+    void on_upload_firmware_found_finish();
+    void on_upload_firmware_send_data(int value);
+    void on_found_ver(QString data);
+    void on_found_mem(QString data);
+    void on_found_connect();
+    void on_found_download(QString data);
+    void on_found_downcomplete();
+    void on_downloadstart(QString data);
+    void on_found_starterase();
+    void on_found_erasecomplete();
+    void onLineReceived(QString data);
+    void on_timeout(QString flag, QString Sender);
+
+private:
+    // Shows one of the five status icons in the connection label.
+    void setStatusIcon(const QString &resource);
+
+    Ui_MainWindow *ui;
+    QAsyncSerial serial;
+    bool is_downloading;
+    QStringList gps_data_list;
+    QProgressDialog *pd;
+    QDateTime last_day_time;
+    QString day_file_name;
+    int day_start_index;
+    QString work_state;
+    QFile *firmware_file;
+    QextSerialEnumerator *enumerator;
+    int baud_rate;
+    int expected_bytes;
+    int progress_bytes;
+    char line_buf[256];
+    int line_len;
+    int free_kb;
+    int total_kb;
+    QString free_text;
+    QString total_text;
+    qint64 last_activity_ms;
+    QElapsedTimer clock;
+};
+
+#endif // MAINWINDOW_H

@@ -1,0 +1,82 @@
+#include "MainWindow.h"
+#include "QextSerialEnumerator.h"
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QIcon>
+#include <QMessageBox>
+
+bool MainWindow::init_serialport(QString port, int speed)
+{
+    ao_sleep();
+    // The port box shows four blanks before each device path.
+    const QString device = port.mid(4, port.length() - 4);
+    if (serial.isOpen()) {
+        setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
+        serial.close();
+        ao_sleep();
+    }
+    baud_rate = speed;
+    serial.open(device, speed);
+    if (serial.isOpen()) {
+        ui->open_Button->setEnabled(false);
+        ui->stop_Button->setEnabled(true);
+        setStatusIcon(QStringLiteral(":/image/connction.ICO"));
+        qDebug() << "open port finish !!";
+        return true;
+    }
+    qDebug() << "open port failed !!";
+    QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
+    ui->open_Button->setEnabled(true);
+    setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
+    return false;
+}
+
+void MainWindow::UpdateSerialEnumerator()
+{
+    ui->portName_comboBox->clear();
+    const QList<QextPortInfo> ports = QextSerialEnumerator::getPorts();
+    qDebug() << "List of ports:";
+    for (const QextPortInfo &info : ports) {
+        const QString vendor = QString::number(info.vendorID, 16);
+        qDebug() << "port name:" << info.portName;
+        qDebug() << "friendly name:" << info.friendName;
+        qDebug() << "physical name:" << info.physName;
+        qDebug() << "enumerator name:" << info.enumName;
+        qDebug() << "vendor ID:" << vendor;
+        qDebug() << "product ID:" << QString::number(info.productID, 16);
+        qDebug() << "===================================";
+        // Only the logger's USB vendor is listed.
+        if (vendor == QLatin1String("10c4"))
+            ui->portName_comboBox->insertItem(ui->portName_comboBox->count(),
+                                              QStringLiteral("    ") + info.portName);
+    }
+    on_checkinfo_pushButton__clicked();
+}
+
+void MainWindow::on_open_Button_clicked()
+{
+    init_serialport(ui->portName_comboBox->currentText(), 4800);
+}
+
+void MainWindow::on_stop_Button_clicked()
+{
+    if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
+        return;
+    serial.close();
+    setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
+    ui->open_Button->setEnabled(true);
+    qDebug() << "port in close";
+}
+
+void MainWindow::on_DeviceDiscovered(QextPortInfo data)
+{
+    Q_UNUSED(data);
+    UpdateSerialEnumerator();
+}
+
+void MainWindow::on_DeviceRemoved(QextPortInfo data)
+{
+    Q_UNUSED(data);
+    UpdateSerialEnumerator();
+}

@@ -1,0 +1,70 @@
+#ifndef APPFIXTURE_H
+#define APPFIXTURE_H
+
+#include "DialogWatcher.h"
+#include "MainWindow.h"
+#include "PortsFile.h"
+#include "SimulatedLogger.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QtTest>
+
+#include <memory>
+
+// The settings file the window reads and writes in the working directory.
+inline QString settingsFile()
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\Varnelo");
+}
+
+inline QImage iconImage(const QString &resource)
+{
+    return QIcon(resource).pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off).toImage();
+}
+
+// What the status label shows now, to compare with iconImage().
+inline QImage shownIcon(MainWindow &w)
+{
+    return w.findChild<QLabel *>(QStringLiteral("label_connection_state"))->pixmap().toImage();
+}
+
+template <class T>
+T *widget(MainWindow &w, const char *name)
+{
+    T *found = w.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no widget %s", name);
+    return found;
+}
+
+inline void invokeLine(MainWindow &w, const QString &line)
+{
+    QMetaObject::invokeMethod(&w, "onLineReceived", Qt::DirectConnection, Q_ARG(QString, line));
+}
+
+// A logger the port list shows as the logger's vendor.
+inline PortLine loggerPort(const SimulatedLogger &sim)
+{
+    return PortLine{QString::fromStdString(sim.devicePath()), 0x10c4, 0xea60, QStringLiteral("logger")};
+}
+
+// Waits for the logger to have received count commands while the window's
+// event loop keeps running.
+inline bool waitForCommands(const SimulatedLogger &sim, size_t count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (sim.commands().size() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+    return true;
+}
+
+#endif // APPFIXTURE_H

@@ -1,0 +1,465 @@
+// The main window against a simulated logger on a pseudo-terminal: start-up,
+// Check Info, the port list with hot-plug refresh, Open and Stop, the reply
+// dispatch, the progress dialog and the firmware section.
+#include "AppFixture.h"
+#include "centring.h"
+
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startupWithoutLogger();
+    void startupWithLogger();
+    void centring_data();
+    void centring();
+
+    void portListFiltersVendor();
+    void hotPlugRefreshes();
+    void openAndStop();
+    void stopWithEmptyBox();
+
+    void memoryGauge_data();
+    void memoryGauge();
+    void versionLabel_data();
+    void versionLabel();
+    void dispatch_data();
+    void dispatch();
+
+    void progressDialog();
+    void firmwareSection();
+};
+
+void TestMainWindow::init()
+{
+    QFile::remove(settingsFile());
+}
+
+void TestMainWindow::startupWithoutLogger()
+{
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    // The cable message comes from inside the constructor, before the window
+    // is ever shown.
+    QCOMPARE(dialogs.shown().size(), 1);
+    const ShownDialog box = dialogs.shown().first();
+    QCOMPARE(box.kind, QStringLiteral("message"));
+    QCOMPARE(box.title, QStringLiteral(" "));
+    QCOMPARE(box.text, QStringLiteral("Please check the usb cable."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Abort));
+    QVERIFY(box.parentIsWindow);
+    QVERIFY(!w.isVisible());
+
+    QCOMPARE(widget<QComboBox>(w, "portName_comboBox")->count(), 0);
+    QVERIFY(widget<QPushButton>(w, "open_Button")->isEnabled());
+    QVERIFY(widget<QPushButton>(w, "stop_Button")->isEnabled());
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/disconnction.ICO")));
+    QCOMPARE(w.geometry(), QRect(100, 100, 713, 400));
+    QVERIFY(widget<QProgressBar>(w, "progressBar_MaxTimeOut")->isHidden());
+    QCOMPARE(widget<QGroupBox>(w, "groupBox_5")->geometry(), QRect(10, 300, 691, 30));
+}
+
+void TestMainWindow::startupWithLogger()
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    ports.setPorts({loggerPort(sim)});
+    DialogWatcher dialogs;
+    MainWindow w;
+
+    // "#ver\n" went out at 4800 baud while the window was being built.
+    QVERIFY(waitForCommands(sim, 1, 5000));
+    const auto commands = sim.commands();
+    QCOMPARE(commands.size(), size_t(1));
+    QCOMPARE(commands[0].text, std::string("#ver\n"));
+    QCOMPARE(commands[0].baud, 4800u);
+    QVERIFY(dialogs.shown().isEmpty());
+    QCOMPARE(widget<QComboBox>(w, "portName_comboBox")->currentText(),
+             QStringLiteral("    ") + QString::fromStdString(sim.devicePath()));
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/connction.ICO")));
+    QVERIFY(!widget<QPushButton>(w, "open_Button")->isEnabled());
+
+    // The replies are handled once the event loop runs.
+    w.show();
+    QTRY_COMPARE(widget<QLabel>(w, "version_label")->text(), QStringLiteral("V2.0"));
+    QTRY_COMPARE(widget<QProgressBar>(w, "flashmemory_progressBar")->text(),
+                 QStringLiteral("Used: 25%"));
+    QCOMPARE(widget<QLabel>(w, "flashmemory_label")->text(),
+             QStringLiteral("Free:  1536KB    Total:  2048KB"));
+}
+
+void TestMainWindow::centring_data()
+{
+    QTest::addColumn<QSize>("desktop");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("wide desktop") << QSize(1440, 900) << QSize(713, 400) << QPoint(363, 250);
+    QTest::newRow("narrow desktop rounds toward zero") << QSize(700, 900) << QSize(713, 400)
+                                                       << QPoint(-6, 250);
+    QTest::newRow("odd sizes") << QSize(1025, 769) << QSize(713, 550) << QPoint(156, 109);
+}
+
+void TestMainWindow::centring()
+{
+    QFETCH(QSize, desktop);
+    QFETCH(QSize, window);
+    QTEST(centredOnDesktop(desktop, window), "corner");
+}
+
+void TestMainWindow::portListFiltersVendor()
+{
+    SimulatedLogger first;
+    SimulatedLogger second;
+    PortsFile ports;
+    ports.setPorts({
+        PortLine{QStringLiteral("/dev/ttyOTHER0"), 0x0403, 0x6001, QStringLiteral("other vendor")},
+        loggerPort(second),
+        PortLine{QStringLiteral("/dev/ttyS0"), 0, 0, QStringLiteral("no vendor")},
+        loggerPort(first),
+        PortLine{QStringLiteral("/dev/ttyUPPER0"), 0x10C5, 0, QStringLiteral("near miss")},
+    });
+    DialogWatcher dialogs;
+    MainWindow w;
+
+    QComboBox *box = widget<QComboBox>(w, "portName_comboBox");
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), QStringLiteral("    ") + QString::fromStdString(second.devicePath()));
+    QCOMPARE(box->itemText(1), QStringLiteral("    ") + QString::fromStdString(first.devicePath()));
+    QVERIFY(box->itemIcon(0).isNull());
+    QCOMPARE(box->currentIndex(), 0);
+    // Check Info ran on the first listed logger only.
+    QVERIFY(waitForCommands(second, 1, 5000));
+    QCOMPARE(second.commands()[0].text, std::string("#ver\n"));
+    QTest::qWait(200);
+    QVERIFY(first.commands().empty());
+    QVERIFY(dialogs.shown().isEmpty());
+}
+
+void TestMainWindow::hotPlugRefreshes()
+{
+    SimulatedLogger first;
+    SimulatedLogger second;
+    PortsFile ports;
+    ports.setPorts({loggerPort(first)});
+    DialogWatcher dialogs;
+    MainWindow w;
+    QComboBox *box = widget<QComboBox>(w, "portName_comboBox");
+    QVERIFY(waitForCommands(first, 1, 5000));
+    QCOMPARE(box->count(), 1);
+
+    // A second logger is listed first: the refresh makes it current and asks
+    // it for its version.
+    ports.setPorts({loggerPort(second), loggerPort(first)});
+    QVERIFY(waitForCommands(second, 1, 10000));
+    QTRY_COMPARE(box->count(), 2);
+    QCOMPARE(box->currentText(), QStringLiteral("    ") + QString::fromStdString(second.devicePath()));
+    QCOMPARE(second.commands()[0].baud, 4800u);
+
+    // Another vendor's device still refreshes the list and re-runs Check Info.
+    second.clear();
+    ports.setPorts({loggerPort(second), loggerPort(first),
+                    PortLine{QStringLiteral("/dev/ttyOTHER0"), 0x0403, 0x6001, QString()}});
+    QVERIFY(waitForCommands(second, 1, 10000));
+    QCOMPARE(box->count(), 2);
+
+    // Both loggers unplugged: each removal refreshes the list, and the empty
+    // list ends in the cable message.
+    ports.setPorts({PortLine{QStringLiteral("/dev/ttyOTHER0"), 0x0403, 0x6001, QString()}});
+    QVERIFY(dialogs.waitForCount(2, 10000));
+    QTest::qWait(300);
+    QCOMPARE(dialogs.texts(), QStringList(2, QStringLiteral("Please check the usb cable.")));
+    QCOMPARE(box->count(), 0);
+    QTRY_COMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/disconnction.ICO")));
+}
+
+void TestMainWindow::openAndStop()
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    ports.setPorts({loggerPort(sim)});
+    DialogWatcher dialogs;
+    MainWindow w;
+    QVERIFY(waitForCommands(sim, 1, 5000));
+    QTest::qWait(100);
+    sim.clear();
+
+    QPushButton *open = widget<QPushButton>(w, "open_Button");
+    QPushButton *stop = widget<QPushButton>(w, "stop_Button");
+
+    // Open while open: closed and opened again; nothing is sent.
+    open->setEnabled(true);
+    open->click();
+    QVERIFY(!open->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/connction.ICO")));
+
+    stop->click();
+    QVERIFY(open->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/disconnction.ICO")));
+
+    // Stop on a closed port opens it and closes it again.
+    stop->click();
+    QVERIFY(open->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/disconnction.ICO")));
+
+    QTest::qWait(200);
+    QVERIFY(sim.commands().empty());
+    QVERIFY(dialogs.shown().isEmpty());
+}
+
+void TestMainWindow::stopWithEmptyBox()
+{
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    dialogs.clear();
+    widget<QPushButton>(w, "stop_Button")->click();
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Please check the usb cable.")});
+    widget<QPushButton>(w, "checkinfo_pushButton_")->click();
+    QCOMPARE(dialogs.texts().size(), 2);
+    QVERIFY(widget<QPushButton>(w, "open_Button")->isEnabled());
+}
+
+void TestMainWindow::memoryGauge_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QString>("reading");
+
+    const QString none;
+    QTest::newRow("usual") << none << "1536KB x 2048KB"
+                           << "Free:  1536KB    Total:  2048KB" << 2048 << "Used: 25%";
+    QTest::newRow("free fraction") << none << "100.9KB x 200KB"
+                                   << "Free:  100KB    Total:  200KB" << 200 << "Used: 50%";
+    QTest::newRow("total fraction: busy") << none << "100KB x 200.5KB"
+                                          << "Free:  100KB    Total:  200.5KB" << 0 << "";
+    QTest::newRow("one field: busy") << none << "100KB" << "Free:  100KB    Total:  KB" << 0 << "";
+    QTest::newRow("bare prefix: busy") << none << "" << "Free:  0KB    Total:  KB" << 0 << "";
+    QTest::newRow("leading blank") << none << " 100KB x 200KB" << "Free:  0KB    Total:  xKB" << 0
+                                   << "";
+    QTest::newRow("lower-case kb") << none << "100kb x 200kb" << "Free:  0KB    Total:  200kbKB" << 0
+                                   << "";
+    QTest::newRow("free not a number") << none << "abc x 2048KB"
+                                       << "Free:  0KB    Total:  2048KB" << 2048 << "Used: 100%";
+    QTest::newRow("free above total keeps a value in range")
+        << none << "300KB x 200KB" << "Free:  300KB    Total:  200KB" << 200 << "Used: 0%";
+    QTest::newRow("free above total after a larger gauge")
+        << "1536KB x 2048KB" << "300KB x 200KB" << "Free:  300KB    Total:  200KB" << 200 << "";
+}
+
+void TestMainWindow::memoryGauge()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    if (!before.isNull())
+        invokeLine(w, QStringLiteral("#mem:") + before);
+    invokeLine(w, QStringLiteral("#mem:") + text);
+    QProgressBar *gauge = widget<QProgressBar>(w, "flashmemory_progressBar");
+    QTEST(widget<QLabel>(w, "flashmemory_label")->text(), "label");
+    QCOMPARE(gauge->minimum(), 0);
+    QTEST(gauge->maximum(), "maximum");
+    QTEST(gauge->text(), "reading");
+    QVERIFY(gauge->isTextVisible());
+}
+
+void TestMainWindow::versionLabel_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "#Ver:V2.0" << "V2.0";
+    QTest::newRow("blanks around") << "#Ver:  V2.1 beta \t" << "V2.1 beta";
+    QTest::newRow("empty") << "#Ver:" << "";
+    QTest::newRow("markup stays text") << "#Ver:<b>x</b>" << "<b>x</b>";
+}
+
+void TestMainWindow::versionLabel()
+{
+    QFETCH(QString, line);
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    widget<QLabel>(w, "version_label")->setText(QStringLiteral("old"));
+    invokeLine(w, line);
+    QTEST(widget<QLabel>(w, "version_label")->text(), "shown");
+}
+
+void TestMainWindow::dispatch_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("statusSignal");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("icon");
+
+    const QString unchanged;
+    QTest::newRow("version") << "#Ver:V2.0" << "found_ver" << "found_ready" << "complete" << unchanged;
+    QTest::newRow("memory") << "#mem:1KB x 2KB" << "found_mem" << "found_ready" << "complete" << unchanged;
+    QTest::newRow("downcomplete anywhere")
+        << "xx#DOWNcomplete" << "found_downcomplete" << "found_ready" << "complete"
+        << ":/image/connction.ICO";
+    QTest::newRow("connect") << "#connect" << "found_connect" << "found_ready" << "ready" << unchanged;
+    QTest::newRow("download") << "#download1f" << "found_download" << "found_ready" << "ready"
+                              << ":/image/download.ICO";
+    QTest::newRow("downloadcomplete is a download")
+        << "#downloadcomplete" << "found_download" << "found_ready" << "ready" << ":/image/download.ICO";
+    QTest::newRow("start erase") << "#StartErase" << "found_starterase" << "do_waitting" << "erasing"
+                                 << ":/image/doing.ICO";
+    QTest::newRow("erase complete") << "#erasecomplete" << "found_erasecomplete" << "found_ready"
+                                    << "complete" << ":/image/connction.ICO";
+    QTest::newRow("firmware ok") << "@lok" << "upload_firmware_found_ok" << "found_ready" << "ready"
+                                 << ":/image/upgrade.ICO";
+    QTest::newRow("firmware error") << "@lerror" << "uplaod_firmware_found_error" << "found_ready"
+                                    << "ready" << ":/image/disconnction.ICO";
+    QTest::newRow("firmware ready") << "@LReady" << "upload_firmware_found_ready" << "found_ready"
+                                    << "ready" << ":/image/doing.ICO";
+    QTest::newRow("firmware done") << "@lcomplete" << "upload_firmware_found_finish" << "found_ready"
+                                   << "complete" << ":/image/connction.ICO";
+    QTest::newRow("unknown") << "#VER:V2.0" << "" << "" << "" << unchanged;
+    QTest::newRow("empty") << "" << "" << "" << "" << unchanged;
+    QTest::newRow("lower-case ready") << "@lready" << "" << "" << "" << unchanged;
+}
+
+void TestMainWindow::dispatch()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, signal);
+    QFETCH(QString, statusSignal);
+    QFETCH(QString, flag);
+    QFETCH(QString, icon);
+
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    // A picture none of the replies sets, so any change shows.
+    const QImage before = iconImage(QStringLiteral(":/image/folder.ico"));
+    widget<QLabel>(w, "label_connection_state")->setPixmap(QPixmap::fromImage(before));
+
+    // Spy on every signal of the window.
+    const QMetaObject *meta = w.metaObject();
+    QList<QSignalSpy *> spies;
+    QStringList names;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() != QMetaMethod::Signal)
+            continue;
+        spies << new QSignalSpy(&w, m);
+        names << QString::fromLatin1(m.name());
+    }
+    QCOMPARE(names.size(), 15);
+
+    invokeLine(w, line);
+
+    QStringList fired;
+    for (int i = 0; i < spies.size(); ++i)
+        if (!spies[i]->isEmpty())
+            fired << names[i];
+    QStringList expected;
+    if (!signal.isEmpty())
+        expected << signal;
+    if (!statusSignal.isEmpty())
+        expected << statusSignal;
+    std::sort(fired.begin(), fired.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(fired, expected);
+
+    for (int i = 0; i < spies.size(); ++i) {
+        QSignalSpy *spy = spies[i];
+        if (names[i] == signal) {
+            QCOMPARE(spy->size(), 1);
+            // A reply signal with text carries the whole line.
+            if (!spy->first().isEmpty())
+                QCOMPARE(spy->first().first().toString(), line);
+        }
+        if (names[i] == statusSignal) {
+            QCOMPARE(spy->size(), 1);
+            QCOMPARE(spy->first().at(0).toString(), flag);
+        }
+    }
+    qDeleteAll(spies);
+
+    QCOMPARE(shownIcon(w), icon.isNull() ? before : iconImage(icon));
+}
+
+void TestMainWindow::progressDialog()
+{
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    w.show();
+
+    w.close_pd(); // nothing held: harmless
+    w.show_pd(QStringLiteral("first"), 10);
+    w.show_pd(QStringLiteral("second"), 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QProgressDialog *> held = w.findChildren<QProgressDialog *>();
+    QCOMPARE(held.size(), 1);
+    QProgressDialog *pd = held.first();
+    QVERIFY(pd->isVisible());
+    QCOMPARE(pd->labelText(), QStringLiteral("second"));
+    QCOMPARE(pd->windowTitle(), QStringLiteral("Varnelo Utility"));
+    QCOMPARE(pd->windowModality(), Qt::WindowModal);
+    QCOMPARE(pd->minimum(), 0);
+    QCOMPARE(pd->maximum(), 5);
+    QVERIFY(pd->findChildren<QPushButton *>().isEmpty());
+    QVERIFY(!(pd->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                   | Qt::WindowContextHelpButtonHint)));
+
+    // Closed from a handler that may run inside the dialog's own value
+    // update: it is hidden at once but stays valid until control is back in
+    // the event loop.
+    QPointer<QProgressDialog> watched(pd);
+    w.close_pd();
+    QVERIFY(watched);
+    QVERIFY(!watched->isVisible());
+    watched->setValue(2);
+    QTRY_VERIFY(!watched);
+    QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
+}
+
+void TestMainWindow::firmwareSection()
+{
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    w.show();
+    QGroupBox *section = widget<QGroupBox>(w, "groupBox_5");
+    QPushButton *upgrade = widget<QPushButton>(w, "firmware_upgrade_pushButton");
+    QVERIFY(!section->isChecked());
+    QVERIFY(!upgrade->isEnabled());
+
+    const QSize desktop = desktopSize();
+    QPoint at = centredOnDesktop(desktop, w.size());
+    QTest::keyClick(section, Qt::Key_Space);
+    QVERIFY(section->isChecked());
+    QVERIFY(upgrade->isEnabled());
+    QCOMPARE(section->geometry(), QRect(10, 300, 691, 189));
+    QCOMPARE(w.geometry(), QRect(at.x(), at.y(), 713, 550));
+
+    at = centredOnDesktop(desktop, w.size());
+    QTest::keyClick(section, Qt::Key_Space);
+    QVERIFY(!section->isChecked());
+    QVERIFY(!upgrade->isEnabled());
+    QCOMPARE(section->geometry(), QRect(10, 300, 691, 30));
+    QCOMPARE(w.geometry(), QRect(at.x(), at.y() + 135, 713, 400));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

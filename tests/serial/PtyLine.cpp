@@ -1,0 +1,146 @@
+#include "PtyLine.h"
+
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+PtyLine::PtyLine()
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) < 0)
+        return;
+    char name[128];
+    if (ptsname_r(master, name, sizeof name) != 0) {
+        ::close(master);
+        ::close(slave);
+        return;
+    }
+    masterFd = master;
+    slaveFd = slave;
+    slavePath = name;
+}
+
+PtyLine::~PtyLine()
+{
+    if (masterFd >= 0)
+        ::close(masterFd);
+    if (slaveFd >= 0)
+        ::close(slaveFd);
+}
+
+bool PtyLine::send(const QByteArray& bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(masterFd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool PtyLine::waitUntilRead(int timeoutMs)
+{
+    // The bytes reach the slave's queue through a kernel work item; give
+    // them a moment to land before watching the queue drain.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        int queued = 0;
+        if (ioctl(slaveFd, FIONREAD, &queued) < 0)
+            return false;
+        if (queued == 0)
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+QByteArray PtyLine::receive(int count, int timeoutMs)
+{
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        // Once the expected bytes are in, anything extra would follow at once.
+        int wait = got.size() >= count ? 100 : timeoutMs - int(timer.elapsed());
+        if (wait <= 0)
+            return got;
+        pollfd pfd = {masterFd, POLLIN, 0};
+        int r = ::poll(&pfd, 1, wait);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return got;
+        char buf[4096];
+        ssize_t n = ::read(masterFd, buf, sizeof buf);
+        if (n <= 0)
+            return got;
+        got.append(buf, n);
+    }
+}
+
+termios PtyLine::attributes() const
+{
+    termios t;
+    std::memset(&t, 0, sizeof t);
+    tcgetattr(masterFd, &t);
+    return t;
+}
+
+void PtyLine::hangUp()
+{
+    if (masterFd >= 0)
+        ::close(masterFd);
+    masterFd = -1;
+}
+
+int openFdCount()
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int count = 0;
+    while (readdir(dir))
+        ++count;
+    closedir(dir);
+    return count;
+}
+
+long long ioCount(pid_t tid, const char *field)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/io", int(tid));
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return -1;
+    const size_t fieldLength = std::strlen(field);
+    long long count = -1;
+    char line[128];
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, field, fieldLength) == 0 && line[fieldLength] == ':')
+            count = std::atoll(line + fieldLength + 1);
+    }
+    std::fclose(f);
+    return count;
+}

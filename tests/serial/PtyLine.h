@@ -1,0 +1,58 @@
+#ifndef PTYLINE_H
+#define PTYLINE_H
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+
+// A pseudo-terminal standing in for the logger's serial device: the test holds
+// the master, the port under test opens the slave by its path. The fixture
+// also keeps a descriptor on the slave so that the line survives the port's
+// closes and the slave's input queue can be watched.
+class PtyLine
+{
+public:
+    PtyLine();
+    ~PtyLine();
+    PtyLine(const PtyLine&) = delete;
+    PtyLine& operator=(const PtyLine&) = delete;
+
+    bool isValid() const { return masterFd >= 0; }
+    const std::string& path() const { return slavePath; }
+    QString qpath() const { return QString::fromLocal8Bit(slavePath.c_str()); }
+    int master() const { return masterFd; }
+
+    // Bytes the device sends to the port.
+    bool send(const QByteArray& bytes);
+
+    // Waits until the port's reader has taken everything sent so far, so
+    // that what is sent next comes in a read of its own.
+    bool waitUntilRead(int timeoutMs = 2000);
+
+    // Bytes the port has written: waits for at least `count` of them, then
+    // takes whatever follows within a short grace period.
+    QByteArray receive(int count, int timeoutMs = 2000);
+
+    // The line settings the port applied (a Linux master reports its slave's).
+    termios attributes() const;
+
+    // The device goes away: closing the master hangs the slave up.
+    void hangUp();
+
+private:
+    int masterFd = -1;
+    int slaveFd = -1;
+    std::string slavePath;
+};
+
+// Descriptors this process holds.
+int openFdCount();
+
+// One counter ("syscr": read calls, "syscw": write calls) of one thread of
+// this process, from its I/O accounting; -1 if unknown.
+long long ioCount(pid_t tid, const char *field);
+
+#endif // PTYLINE_H

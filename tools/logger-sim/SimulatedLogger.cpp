@@ -1,0 +1,483 @@
+#include "SimulatedLogger.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char *const kVer = "#ver\n";
+const char *const kDown = "#down\n";
+const char *const kErase = "#erase\n";
+
+const unsigned kCommandBaud = 4800;
+const unsigned kTransferBaud = 115200;
+
+unsigned baudOf(speed_t speed)
+{
+    switch (speed) {
+    case B50: return 50;
+    case B75: return 75;
+    case B110: return 110;
+    case B134: return 134;
+    case B150: return 150;
+    case B200: return 200;
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B1800: return 1800;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
+
+void setCloseOnExec(int fd)
+{
+    // A child process holding the master would keep the line up after
+    // hangUp(), and one holding the slave would never see it go.
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+
+std::string lowerHex(unsigned long value)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lx", value);
+    return buf;
+}
+
+} // namespace
+
+struct SimulatedLogger::Impl
+{
+    struct Pending
+    {
+        Clock::time_point due;
+        unsigned long seq;
+        std::string bytes;
+    };
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+
+    int master = -1;
+    int slave = -1; // kept open so the line stays up between the program's opens
+    int wake[2] = {-1, -1};
+    std::string path;
+    std::thread thread;
+    bool stop = false;
+    bool hangUpRequested = false;
+
+    // Figures and cues.
+    std::string version = "V2.0";
+    std::string memText = "1536KB x 2048KB";
+    std::vector<std::string> versionReplies; // empty: the two default lines
+    bool customVersionReplies = false;
+    std::vector<std::string> downloadLines;
+    std::string downloadCountHex;
+    bool customCount = false;
+    int eraseMs = 500;
+    int firmwareErrorAt = 0;
+    int firmwareCompleteAfter = 0;
+    bool silent = false;
+
+    // Protocol state.
+    bool connectSent = false;
+    int firmwareLines = 0; // lines of the running upgrade, 0 = none running
+
+    // Records.
+    std::string received;
+    std::string partial;
+    std::vector<Command> commands;
+
+    // Output, sent by the thread in order of due time.
+    std::vector<Pending> pending;
+    unsigned long nextSeq = 0;
+    std::string out;
+
+    void wakeThread()
+    {
+        const char c = 0;
+        // The pipe is non-blocking; a full pipe already means "wake up".
+        ssize_t r = ::write(wake[1], &c, 1);
+        (void)r;
+    }
+
+    // Called with the mutex held.
+    void queue(const std::string &bytes, Clock::time_point due)
+    {
+        if (master < 0)
+            return;
+        pending.push_back({due, nextSeq++, bytes});
+        wakeThread();
+    }
+    void queueLine(const std::string &text) { queue(text + "\r\n", Clock::now()); }
+
+    unsigned currentBaud() const
+    {
+        termios t;
+        if (tcgetattr(slave, &t) != 0)
+            return 0;
+        return baudOf(cfgetospeed(&t));
+    }
+
+    static bool isCommand(const std::string &text)
+    {
+        return text == kVer || text == kDown || text == kErase;
+    }
+
+    // Called with the mutex held; true when the line was answered.
+    bool answer(const std::string &text, unsigned baud)
+    {
+        if (baud != kTransferBaud)
+            firmwareLines = 0; // an upgrade only runs at the transfer speed
+
+        if (firmwareLines == 0 && isCommand(text))
+            return answerCommand(text, baud);
+        if (baud != kTransferBaud)
+            return false; // garbled at this speed
+        return answerFirmwareLine();
+    }
+
+    bool answerCommand(const std::string &text, unsigned baud)
+    {
+        if (text == kVer) {
+            if (baud != kCommandBaud)
+                return false;
+            if (customVersionReplies) {
+                for (const std::string &line : versionReplies)
+                    queueLine(line);
+            } else {
+                queueLine("#Ver:" + version);
+                queueLine("#mem:" + memText);
+            }
+            return true;
+        }
+        if (text == kDown) {
+            if (baud == kCommandBaud) {
+                connectSent = true;
+                queueLine("#connect");
+                return true;
+            }
+            if (baud == kTransferBaud && connectSent) {
+                connectSent = false;
+                sendDownload();
+                return true;
+            }
+            return false;
+        }
+        // "#erase\n"
+        if (baud != kCommandBaud)
+            return false;
+        const Clock::time_point now = Clock::now();
+        queue("#StartErase\r\n", now);
+        queue("#erasecomplete\r\n", now + std::chrono::milliseconds(eraseMs));
+        return true;
+    }
+
+    void sendDownload()
+    {
+        std::string data;
+        for (const std::string &line : downloadLines)
+            data += line + "\r\n";
+        const std::string count =
+            customCount ? downloadCountHex : lowerHex((data.size() + 254) / 255);
+        queue("#download" + count + "\r\n" + data + "#downcomplete\r\n", Clock::now());
+    }
+
+    bool answerFirmwareLine()
+    {
+        const int n = ++firmwareLines;
+        if (n == firmwareErrorAt) {
+            queueLine("@lerror");
+            firmwareLines = 0;
+        } else if (n == firmwareCompleteAfter) {
+            queueLine("@lcomplete");
+            firmwareLines = 0;
+        } else {
+            queueLine(n == 1 ? "@LReady" : "@lok");
+        }
+        return true;
+    }
+
+    // Called with the mutex held.
+    void takeBytes(const char *bytes, std::size_t n, unsigned baud)
+    {
+        received.append(bytes, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            partial.push_back(bytes[i]);
+            if (bytes[i] != '\n')
+                continue;
+            Command c{partial, baud, false};
+            partial.clear();
+            if (!silent)
+                c.answered = answer(c.text, baud);
+            commands.push_back(c);
+        }
+        changed.notify_all();
+    }
+
+    // Called with the mutex held: moves what is due into the output buffer,
+    // returns the poll time-out until the next item falls due.
+    int collectDue()
+    {
+        std::sort(pending.begin(), pending.end(), [](const Pending &a, const Pending &b) {
+            return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+        });
+        const Clock::time_point now = Clock::now();
+        std::size_t i = 0;
+        for (; i < pending.size() && pending[i].due <= now; ++i)
+            out += pending[i].bytes;
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(i));
+        if (pending.empty())
+            return -1;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending.front().due - now);
+        return static_cast<int>(wait.count()) + 1;
+    }
+
+    void closeMaster()
+    {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+        pending.clear();
+        out.clear();
+        connectSent = false;
+        firmwareLines = 0;
+    }
+
+    void run()
+    {
+        char buf[512];
+        for (;;) {
+            int timeout;
+            bool wantWrite;
+            int fd;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stop)
+                    return;
+                if (hangUpRequested) {
+                    closeMaster();
+                    hangUpRequested = false;
+                    changed.notify_all();
+                }
+                timeout = collectDue();
+                wantWrite = !out.empty();
+                fd = master;
+            }
+
+            pollfd fds[2] = {{wake[0], POLLIN, 0}, {fd, short(POLLIN | (wantWrite ? POLLOUT : 0)), 0}};
+            const nfds_t count = fd >= 0 ? 2 : 1;
+            if (::poll(fds, count, timeout) < 0) {
+                // Keep serving: hangUp() and the destructor rely on this loop.
+                if (errno != EINTR)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+
+            if (fds[0].revents & POLLIN) {
+                while (::read(wake[0], buf, sizeof buf) > 0) {
+                }
+            }
+            if (count < 2)
+                continue;
+            if (fds[1].revents & POLLIN) {
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n > 0) {
+                    // The speed at the moment the bytes came in: what the
+                    // program had set before it wrote them.
+                    const unsigned baud = currentBaud();
+                    std::lock_guard<std::mutex> lock(mutex);
+                    takeBytes(buf, static_cast<std::size_t>(n), baud);
+                }
+            }
+            if (fds[1].revents & POLLOUT) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (master >= 0 && !out.empty()) {
+                    const ssize_t n = ::write(master, out.data(), out.size());
+                    if (n > 0)
+                        out.erase(0, static_cast<std::size_t>(n));
+                }
+            }
+            if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[1].revents & POLLIN)) {
+                // Not expected while the slave is kept open; don't spin on it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+};
+
+SimulatedLogger::SimulatedLogger()
+    : d(new Impl)
+{
+    char name[128] = {};
+    if (openpty(&d->master, &d->slave, name, nullptr, nullptr) != 0)
+        throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
+    d->path = name;
+    setCloseOnExec(d->master);
+    setCloseOnExec(d->slave);
+
+    termios t;
+    if (tcgetattr(d->slave, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(d->slave, TCSANOW, &t);
+    }
+    fcntl(d->master, F_SETFL, fcntl(d->master, F_GETFL) | O_NONBLOCK);
+    if (pipe2(d->wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        ::close(d->master);
+        ::close(d->slave);
+        throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+    }
+    d->thread = std::thread([this] { d->run(); });
+}
+
+SimulatedLogger::~SimulatedLogger()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->stop = true;
+        d->wakeThread();
+    }
+    d->thread.join();
+    d->closeMaster();
+    ::close(d->slave);
+    ::close(d->wake[0]);
+    ::close(d->wake[1]);
+}
+
+std::string SimulatedLogger::devicePath() const
+{
+    return d->path;
+}
+
+void SimulatedLogger::setVersion(const std::string &version)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->version = version;
+    d->customVersionReplies = false;
+}
+
+void SimulatedLogger::setMemory(int freeKb, int totalKb)
+{
+    setMemoryText(std::to_string(freeKb) + "KB x " + std::to_string(totalKb) + "KB");
+}
+
+void SimulatedLogger::setMemoryText(const std::string &memText)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->memText = memText;
+    d->customVersionReplies = false;
+}
+
+void SimulatedLogger::setVersionReplies(const std::vector<std::string> &lines)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->versionReplies = lines;
+    d->customVersionReplies = true;
+}
+
+void SimulatedLogger::setDownloadLines(const std::vector<std::string> &lines)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->downloadLines = lines;
+}
+
+void SimulatedLogger::setDownloadCountHex(const std::string &hex)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->downloadCountHex = hex;
+    d->customCount = true;
+}
+
+void SimulatedLogger::setEraseMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->eraseMs = std::max(0, ms);
+}
+
+void SimulatedLogger::setFirmwareErrorAt(int n)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->firmwareErrorAt = n;
+}
+
+void SimulatedLogger::setFirmwareCompleteAfter(int n)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->firmwareCompleteAfter = n;
+}
+
+void SimulatedLogger::setSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->silent = silent;
+}
+
+void SimulatedLogger::hangUp()
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    if (d->master < 0)
+        return;
+    // The thread owns the master while it polls it; let it do the close.
+    d->hangUpRequested = true;
+    d->wakeThread();
+    d->changed.wait(lock, [this] { return d->master < 0; });
+}
+
+void SimulatedLogger::sendLine(const std::string &text)
+{
+    sendRaw(text + "\r\n");
+}
+
+void SimulatedLogger::sendRaw(const std::string &bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->queue(bytes, Clock::now());
+}
+
+std::vector<SimulatedLogger::Command> SimulatedLogger::commands() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->commands;
+}
+
+std::string SimulatedLogger::received() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->received;
+}
+
+bool SimulatedLogger::waitForCommands(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    return d->changed.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                               [&] { return d->commands.size() >= count; });
+}
+
+void SimulatedLogger::clear()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->received.clear();
+    d->commands.clear();
+}

@@ -1,0 +1,99 @@
+#ifndef SIMULATEDLOGGER_H
+#define SIMULATEDLOGGER_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A GPS logger on a pseudo-terminal. The program under test opens
+// devicePath() as it would the logger's serial port; the logger answers the
+// line protocol on a thread of its own and records everything it receives.
+//
+// Like a real device it only understands a command sent at the right line
+// speed, which it reads from the terminal settings when the line arrives:
+// "#ver\n", the first "#down\n" and "#erase\n" at 4800 baud; the second
+// "#down\n" (after "#connect" was sent) and firmware lines at 115200 baud.
+// Anything else is recorded and left unanswered.
+//
+// A firmware upgrade starts with a line at 115200 baud that is not one of the
+// "#" commands; from then on every line at 115200 baud is a firmware line,
+// until the upgrade ends ("@lcomplete" or "@lerror" sent) or a line arrives
+// at another speed. Each upgrade counts its lines from 1.
+//
+// Every accessor is thread-safe.
+class SimulatedLogger
+{
+public:
+    // One received line, its "\n" included; the line speed in baud the
+    // program had set when it arrived (0 for a speed outside the standard
+    // rates); whether the logger answered it.
+    struct Command
+    {
+        std::string text;
+        unsigned baud;
+        bool answered;
+    };
+
+    // Opens a raw pty pair and keeps a slave descriptor open, so the line
+    // never hangs up when the program closes its port. Answers at once.
+    // Throws std::runtime_error if no pty can be had.
+    SimulatedLogger();
+    ~SimulatedLogger();
+
+    SimulatedLogger(const SimulatedLogger &) = delete;
+    SimulatedLogger &operator=(const SimulatedLogger &) = delete;
+
+    // The path the program opens.
+    std::string devicePath() const;
+
+    // "#ver\n" is answered with "#Ver:" + version and "#mem:" + memory text,
+    // each + "\r\n". The memory text is "<free>KB x <total>KB".
+    // Each of the three setters drops replies set by setVersionReplies().
+    void setVersion(const std::string &version);        // default "V2.0"
+    void setMemory(int freeKb, int totalKb);            // default 1536, 2048
+    void setMemoryText(const std::string &memText);     // raw text after "#mem:"
+    // Replaces the reply to "#ver\n" wholesale; each line is sent + "\r\n".
+    void setVersionReplies(const std::vector<std::string> &lines);
+
+    // "#down\n" at 4800 -> "#connect"; then "#down\n" at 115200 ->
+    // "#download" + hex count, each NMEA line, "#downcomplete" (all + "\r\n").
+    void setDownloadLines(const std::vector<std::string> &lines);
+    // Overrides the announced count; by default it is the bytes of the data
+    // lines on the wire (with their "\r\n") / 255, rounded up, lower-case hex.
+    void setDownloadCountHex(const std::string &hex);
+
+    // "#erase\n" at 4800 -> "#StartErase", then after eraseMs "#erasecomplete".
+    void setEraseMs(int ms);                            // default 500
+
+    // Firmware lines are answered "@LReady" (first) and "@lok" (each further
+    // one); the n-th line (1-based) of an upgrade gets "@lerror" instead, or
+    // "@lcomplete" for setFirmwareCompleteAfter(n). 0 (the default) = never.
+    void setFirmwareErrorAt(int n);
+    void setFirmwareCompleteAfter(int n);
+
+    // Receive and record, answer nothing.
+    void setSilent(bool silent);
+
+    // Closes the master: the program's port sees a hung-up line, and the
+    // logger answers and sends nothing from then on. Returns once closed.
+    void hangUp();
+
+    // Send text + "\r\n", or bytes as given, now (queued behind whatever the
+    // logger is already sending).
+    void sendLine(const std::string &text);
+    void sendRaw(const std::string &bytes);
+
+    std::vector<Command> commands() const;
+    std::string received() const;                       // every byte so far
+    // True once at least count commands have arrived.
+    bool waitForCommands(std::size_t count, int timeoutMs) const;
+    // Forgets received bytes and commands (a line half received stays).
+    void clear();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+#endif // SIMULATEDLOGGER_H

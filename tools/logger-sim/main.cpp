@@ -1,0 +1,114 @@
+// logger-sim: a simulated GPS logger on a pseudo-terminal. Prints the device
+// path to open on one line, then answers the line protocol until SIGINT or
+// SIGTERM.
+#include "SimulatedLogger.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+
+namespace {
+
+void usage(const char *program)
+{
+    std::cerr << "usage: " << program
+              << " [--version TEXT] [--free KB] [--total KB] [--nmea FILE]"
+                 " [--erase-ms N] [--silent]\n";
+}
+
+bool toInt(const std::string &text, int *value)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || v < 0 || v > 0x7fffffffL)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+bool readLines(const std::string &path, std::vector<std::string> *lines)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines->push_back(line);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string version = "V2.0";
+    int freeKb = 1536;
+    int totalKb = 2048;
+    int eraseMs = 500;
+    bool silent = false;
+    std::vector<std::string> nmea;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--silent") {
+            silent = true;
+        } else if (arg == "--version" && hasValue) {
+            version = argv[++i];
+        } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms") && hasValue) {
+            int value = 0;
+            if (!toInt(argv[++i], &value)) {
+                std::cerr << argv[0] << ": " << arg << " needs a non-negative number\n";
+                return 2;
+            }
+            (arg == "--free" ? freeKb : arg == "--total" ? totalKb : eraseMs) = value;
+        } else if (arg == "--nmea" && hasValue) {
+            const std::string path = argv[++i];
+            if (!readLines(path, &nmea)) {
+                std::cerr << argv[0] << ": cannot read " << path << "\n";
+                return 1;
+            }
+        } else {
+            usage(argv[0]);
+            return 2;
+        }
+    }
+
+    // Block the stop signals before the logger's thread starts, so it
+    // inherits the mask and sigwait below is the only taker.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        SimulatedLogger logger;
+        logger.setVersion(version);
+        logger.setMemory(freeKb, totalKb);
+        logger.setDownloadLines(nmea);
+        logger.setEraseMs(eraseMs);
+        logger.setSilent(silent);
+
+        std::cout << logger.devicePath() << std::endl;
+
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+    } catch (const std::exception &e) {
+        std::cerr << argv[0] << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
