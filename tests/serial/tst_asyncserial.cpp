@@ -162,7 +162,7 @@ private slots:
     void writesGoOutAsGiven_data();
     void writesGoOutAsGiven();
     void failedWriteSetsErrorUntilNextOpen();
-    void failedReadSetsError();
+    void failingReadsSetErrorWithoutSpinning();
     void silentLineClosesPromptly();
     void nothingReachesCallbackAfterCloseBegins();
     void destroyingOpenPortThrowsNothing();
@@ -419,9 +419,10 @@ void TestAsyncSerial::failedWriteSetsErrorUntilNextOpen()
     QVERIFY(!port.errorStatus());
 }
 
-void TestAsyncSerial::failedReadSetsError()
+void TestAsyncSerial::failingReadsSetErrorWithoutSpinning()
 {
-    // A signal without SA_RESTART makes the reader's blocked read fail (EINTR).
+    // A signal without SA_RESTART makes the reader's blocked read fail
+    // (EINTR); a steady stream of them makes every read fail at once.
     struct sigaction action = {};
     struct sigaction previous = {};
     action.sa_handler = doNothing;
@@ -431,26 +432,28 @@ void TestAsyncSerial::failedReadSetsError()
     PtyLine pty;
     QVERIFY(pty.isValid());
     std::atomic<pthread_t> reader(pthread_t{});
-    std::atomic<bool> called(false);
+    std::atomic<pid_t> readerTid(0);
     CallbackAsyncSerial port;
     port.setCallback([&](const char*, size_t) {
         reader = pthread_self();
-        called = true;
+        readerTid = gettid();
     });
     openPort(port, pty.path(), 4800);
     QVERIFY(port.isOpen());
 
     QElapsedTimer timer;
     timer.start();
-    while (!called && timer.elapsed() < 2000)
+    while (readerTid == 0 && timer.elapsed() < 2000)
         std::this_thread::sleep_for(10ms);
-    QVERIFY(called);
-    // The reader spends nearly all its time in read, so one of a few signals
-    // lands there.
-    while (!port.errorStatus() && timer.elapsed() < 5000) {
+    QVERIFY(readerTid != 0);
+
+    const long long readsBefore = ioCount(readerTid, "syscr");
+    timer.restart();
+    while (timer.elapsed() < 1000) {
         pthread_kill(reader, SIGUSR1);
-        std::this_thread::sleep_for(30ms);
+        std::this_thread::sleep_for(1ms);
     }
+    const long long reads = ioCount(readerTid, "syscr") - readsBefore;
     const bool failed = port.errorStatus();
     const bool stillOpen = port.isOpen();
     const QString closeError = portErrorOf([&] { port.close(); });
@@ -458,6 +461,8 @@ void TestAsyncSerial::failedReadSetsError()
 
     QVERIFY(failed);
     QVERIFY(stillOpen);
+    QVERIFY2(readsBefore >= 0 && reads >= 1 && reads < 30,
+             qPrintable(QStringLiteral("%1 reads in 1 s").arg(reads)));
     QCOMPARE(closeError, QStringLiteral("Error while closing the device"));
 }
 
