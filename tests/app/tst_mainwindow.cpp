@@ -3,6 +3,7 @@
 // dispatch, the progress dialog and the firmware section.
 #include "AppFixture.h"
 #include "centring.h"
+#include "fixedlayoutfonts.h"
 
 #include <QGroupBox>
 #include <QProgressBar>
@@ -37,6 +38,7 @@ private slots:
 
     void progressDialog();
     void firmwareSection();
+    void textsFitTheirWidgets();
 };
 
 void TestMainWindow::init()
@@ -459,6 +461,30 @@ void TestMainWindow::firmwareSection()
     QVERIFY(!upgrade->isEnabled());
     QCOMPARE(section->geometry(), QRect(10, 300, 691, 30));
     QCOMPARE(w.geometry(), QRect(at.x(), at.y() + 135, 713, 400));
+}
+
+void TestMainWindow::textsFitTheirWidgets()
+{
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    fitFontsToFixedLayout(&w);
+    QCOMPARE(QFontInfo(w.font()).pixelSize(), 13);
+
+    QStringList cut;
+    for (QLabel *label : w.findChildren<QLabel *>()) {
+        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        if (need > label->width())
+            cut << QStringLiteral("%1 needs %2 of %3").arg(label->objectName()).arg(need).arg(label->width());
+    }
+    for (QPushButton *button : w.findChildren<QPushButton *>()) {
+        const int need = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        if (need > button->width() - 8)
+            cut << QStringLiteral("%1 needs %2 of %3").arg(button->objectName()).arg(need).arg(button->width());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestMainWindow)
