@@ -19,6 +19,7 @@ class TestMainWindow : public QObject
 private slots:
     void init();
 
+    void metaObjectOrder();
     void startupWithoutLogger();
     void startupWithLogger();
     void centring_data();
@@ -44,6 +45,47 @@ private slots:
 void TestMainWindow::init()
 {
     QFile::remove(settingsFile());
+}
+
+void TestMainWindow::metaObjectOrder()
+{
+    // Signals first, then the private slots, each in its fixed order.
+    const QStringList expected = {
+        "found_ver(QString)", "found_mem(QString)", "found_connect()", "found_download(QString)",
+        "found_downcomplete()", "downloadstart(QString)", "found_starterase()",
+        "found_erasecomplete()", "upload_firmware_found_ok()", "uplaod_firmware_found_error()",
+        "upload_firmware_found_ready()", "upload_firmware_found_finish()",
+        "upload_firmware_send_data(int)", "found_ready(QString,QString)",
+        "do_waitting(QString,QString)",
+        "on_toolButton_BrowseFolder_clicked()", "on_action_Varneol_triggered()",
+        "on_DeviceDiscovered(QextPortInfo)", "on_DeviceRemoved(QextPortInfo)",
+        "on_groupBox_5_clicked(bool)", "on_language_comboBox_currentIndexChanged(int)",
+        "on_firmware_upgrade_pushButton_clicked()", "on_firmware_upgrade_path_pushButton_clicked()",
+        "on_erase_memory_pushButton_clicked()", "on_stop_Button_clicked()",
+        "on_checkinfo_pushButton__clicked()", "on_open_Button_clicked()",
+        "on_download_pushButton_clicked()", "on_upload_firmware_found_ok()",
+        "on_upload_firmware_found_error()", "on_upload_firmware_found_ready()",
+        "on_upload_firmware_found_finish()", "on_upload_firmware_send_data(int)",
+        "on_found_ver(QString)", "on_found_mem(QString)", "on_found_connect()",
+        "on_found_download(QString)", "on_found_downcomplete()", "on_downloadstart(QString)",
+        "on_found_starterase()", "on_found_erasecomplete()", "onLineReceived(QString)",
+        "on_timeout(QString,QString)",
+    };
+    const QMetaObject &meta = MainWindow::staticMetaObject;
+    QStringList actual;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod m = meta.method(i);
+        actual << QString::fromLatin1(m.methodSignature());
+        const bool isSignal = actual.size() <= 15;
+        QCOMPARE(m.methodType(), isSignal ? QMetaMethod::Signal : QMetaMethod::Slot);
+        if (!isSignal)
+            QCOMPARE(m.access(), QMetaMethod::Private);
+    }
+    QCOMPARE(actual, expected);
+    const int checkInfo = meta.indexOfSlot("on_checkinfo_pushButton__clicked()");
+    QCOMPARE(meta.method(checkInfo).returnType(), int(QMetaType::Bool));
+    QCOMPARE(meta.method(meta.indexOfSignal("do_waitting(QString,QString)")).parameterNames(),
+             (QList<QByteArray>{"flag", "Sender"}));
 }
 
 void TestMainWindow::startupWithoutLogger()
