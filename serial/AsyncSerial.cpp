@@ -7,6 +7,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -61,7 +62,7 @@ bool lookUpSpeed(unsigned int rate, speed_t& speed)
 class AsyncSerialImpl
 {
 public:
-    AsyncSerialImpl() : portOpen(false), errorFlag(false), portFd(-1) {}
+    AsyncSerialImpl() : portOpen(false), errorFlag(false), portFd(-1), openErrno(0) {}
 
     boost::thread readerThread;
     std::atomic<bool> portOpen;
@@ -70,7 +71,25 @@ public:
     int portFd;
     char readChunk[readChunkSize];
     boost::function<void (const char*, size_t)> readHandler;
+    // Why the last open failed; owner's thread only.
+    int openErrno;
 };
+
+namespace {
+
+// Ends a failed open. The caller takes the reason before anything can change
+// errno; a failure of the close here is of no interest, the open has failed
+// anyway.
+[[noreturn]] void abandonOpen(AsyncSerialImpl& impl, int reason, const char *message)
+{
+    impl.openErrno = reason;
+    if (impl.portFd >= 0)
+        ::close(impl.portFd);
+    impl.portFd = -1;
+    fail(message);
+}
+
+} // namespace
 
 AsyncSerial::AsyncSerial() : impl(new AsyncSerialImpl)
 {
@@ -96,21 +115,16 @@ void AsyncSerial::open(const std::string& devname, unsigned int baud_rate,
         close();
 
     setErrorStatus(true);
+    impl->openErrno = 0;
 
     // Non-blocking so that the open itself cannot wait for a carrier.
     impl->portFd = ::open(devname.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (impl->portFd < 0) {
-        impl->portFd = -1;
-        fail("Failed to open port");
-    }
+    if (impl->portFd < 0)
+        abandonOpen(*impl, errno, "Failed to open port");
 
-    // Any close() failure below is of no interest: the open has failed anyway.
     struct termios attrs;
-    if (tcgetattr(impl->portFd, &attrs) < 0 || !isatty(impl->portFd)) {
-        ::close(impl->portFd);
-        impl->portFd = -1;
-        fail("Device is not a tty");
-    }
+    if (tcgetattr(impl->portFd, &attrs) < 0 || !isatty(impl->portFd))
+        abandonOpen(*impl, errno, "Device is not a tty");
 
     attrs.c_iflag = IGNBRK;
     attrs.c_oflag = 0;
@@ -120,21 +134,15 @@ void AsyncSerial::open(const std::string& devname, unsigned int baud_rate,
     attrs.c_cc[VTIME] = readTimeoutTenths;
 
     speed_t speed;
-    if (!lookUpSpeed(baud_rate, speed)) {
-        ::close(impl->portFd);
-        impl->portFd = -1;
-        fail("Unsupported baud rate");
-    }
+    if (!lookUpSpeed(baud_rate, speed))
+        abandonOpen(*impl, EINVAL, "Unsupported baud rate");
 
     // The speed lives in c_cflag on Linux, so it goes in after c_cflag.
     cfsetospeed(&attrs, speed);
     cfsetispeed(&attrs, speed);
 
-    if (tcsetattr(impl->portFd, TCSANOW, &attrs) < 0) {
-        ::close(impl->portFd);
-        impl->portFd = -1;
-        fail("Can't set port attributes");
-    }
+    if (tcsetattr(impl->portFd, TCSANOW, &attrs) < 0)
+        abandonOpen(*impl, errno, "Can't set port attributes");
 
     // Reads must block so that VTIME paces them.
     int flags = fcntl(impl->portFd, F_GETFL);
@@ -152,6 +160,11 @@ void AsyncSerial::open(const std::string& devname, unsigned int baud_rate,
 bool AsyncSerial::isOpen() const
 {
     return impl->portOpen;
+}
+
+int AsyncSerial::openErrorCode() const
+{
+    return impl->openErrno;
 }
 
 bool AsyncSerial::errorStatus() const

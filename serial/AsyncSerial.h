@@ -40,6 +40,10 @@ public:
 
     bool isOpen() const;
 
+    // The system's error number (errno) of the last failed open, EINVAL for
+    // a rate not in the table; 0 after a successful open, and before any.
+    int openErrorCode() const;
+
     // True from the start of an open attempt until it succeeds, and after any
     // read or write failure since; close() leaves it as it is.
     bool errorStatus() const;

@@ -3,13 +3,15 @@
 #include "AsyncSerial.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
-#include <QStringList>
+#include <QLatin1String>
+#include <QStringView>
+#include <QtGlobal>
 
 #include <boost/bind/bind.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <cstring>
+#include <system_error>
 
 class QAsyncSerialImpl
 {
@@ -17,8 +19,21 @@ public:
     CallbackAsyncSerial port;
     // Received text after the last line feed; touched by the reader thread
     // while the port is open and by close() once the reader has been joined.
+    // Its buffer is kept from line to line.
     QString pendingText;
+    // Set while the rest of an overlong line is dropped, up to its line feed;
+    // owned like pendingText.
+    bool droppingLine = false;
 };
+
+namespace {
+
+void logDroppedLine()
+{
+    qWarning("received line longer than %d characters dropped", int(QAsyncSerial::maxLineLength));
+}
+
+} // namespace
 
 QAsyncSerial::QAsyncSerial() : impl(new QAsyncSerialImpl)
 {
@@ -71,6 +86,7 @@ void QAsyncSerial::close()
     impl->port.clearCallback();
     // A partial line must not prefix the first line of the next opening.
     impl->pendingText.clear();
+    impl->droppingLine = false;
 }
 
 void QAsyncSerial::write(QString data)
@@ -89,16 +105,64 @@ bool QAsyncSerial::errorStatus()
     return impl->port.errorStatus();
 }
 
+QString QAsyncSerial::openErrorString()
+{
+    const int code = impl->port.openErrorCode();
+    if (code == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::generic_category().message(code));
+}
+
+// A plain scan for line feeds: "\r\n" or "\n" ends a line, any other "\r"
+// stays in it, empty lines count. Each line is built once, straight from the
+// received bytes; only a line that spans reads passes through pendingText.
 void QAsyncSerial::readCallback(const char *data, size_t size)
 {
-    impl->pendingText += QString::fromLatin1(data, static_cast<qsizetype>(size));
-    // The pending text holds no line feed between calls, so only the new
-    // bytes can complete a line.
-    if (size == 0 || std::memchr(data, '\n', size) == nullptr)
-        return;
+    QString& pending = impl->pendingText;
+    const char *p = data;
+    const char *const end = data + size;
+    while (const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
+        qsizetype len = lf - p;
+        const char *const start = p;
+        p = lf + 1;
+        if (impl->droppingLine) {
+            impl->droppingLine = false;
+            continue;
+        }
+        qsizetype kept = pending.size();
+        // One carriage return right before the line feed goes with it, also
+        // when it came at the end of the previous read.
+        if (len > 0) {
+            if (start[len - 1] == '\r')
+                --len;
+        } else if (kept > 0 && pending.at(kept - 1) == QLatin1Char('\r')) {
+            --kept;
+        }
+        if (kept + len > maxLineLength) {
+            logDroppedLine();
+        } else if (kept == 0) {
+            emit lineReceived(QString::fromLatin1(start, len));
+        } else {
+            QString line;
+            line.reserve(kept + len);
+            line.append(QStringView(pending).left(kept));
+            line.append(QLatin1String(start, len));
+            emit lineReceived(line);
+        }
+        pending.resize(0);
+    }
 
-    QStringList lines = impl->pendingText.split(QRegularExpression(QStringLiteral("\r\n|\n")));
-    impl->pendingText = lines.takeLast();
-    for (const QString& line : lines)
-        emit lineReceived(line);
+    const qsizetype rest = end - p;
+    if (rest == 0 || impl->droppingLine)
+        return;
+    // The bound leaves room for the carriage return of a longest line. Past
+    // it the line can be no reply of the logger's; noise, or a device that
+    // never ends its lines, must not grow this buffer without end.
+    if (pending.size() + rest > maxLineLength + 1) {
+        logDroppedLine();
+        pending.resize(0);
+        impl->droppingLine = true;
+        return;
+    }
+    pending.append(QLatin1String(p, rest));
 }

@@ -16,6 +16,11 @@ class QAsyncSerial : public QObject
     Q_OBJECT
 
 public:
+    // A received line longer than this, in characters without its line end,
+    // is dropped whole, with a warning in the log; no reply of the logger
+    // comes near it.
+    static constexpr qsizetype maxLineLength = 65536;
+
     QAsyncSerial();
     QAsyncSerial(QString devname, unsigned int baud_rate);
     ~QAsyncSerial();
@@ -25,10 +30,13 @@ public:
     void write(QString data);
     bool isOpen();
     bool errorStatus();
+    // The system's reason why the last open failed ("Permission denied"),
+    // empty after a successful open and before any.
+    QString openErrorString();
 
 signals:
     // One complete received line, without its terminator; emitted on the
-    // reader thread.
+    // reader thread. Past maxLineLength a line is dropped instead.
     void lineReceived(QString data);
 
 private:

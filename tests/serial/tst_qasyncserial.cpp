@@ -5,6 +5,9 @@
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -13,8 +16,10 @@
 #include <thread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +43,45 @@ public:
     bool offThread = false;
 };
 
+// The warnings logged while it lives, from any thread.
+class WarningLog
+{
+public:
+    WarningLog()
+    {
+        current = this;
+        previous = qInstallMessageHandler(&WarningLog::handle);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    QStringList messages()
+    {
+        QMutexLocker lock(&mutex);
+        return logged;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type != QtWarningMsg)
+            return;
+        QMutexLocker lock(&current->mutex);
+        current->logged << message;
+    }
+
+    static WarningLog *current;
+    QtMessageHandler previous;
+    QMutex mutex;
+    QStringList logged;
+};
+
+WarningLog *WarningLog::current = nullptr;
+
+const QString droppedWarning = QStringLiteral("received line longer than 65536 characters dropped");
+
 } // namespace
 
 class TestQAsyncSerial : public QObject
@@ -48,6 +92,10 @@ private slots:
     void linesAreCut_data();
     void linesAreCut();
     void closeDiscardsPartialLine();
+    void overlongLinesAreDropped_data();
+    void overlongLinesAreDropped();
+    void openFailureTellsTheReason_data();
+    void openFailureTellsTheReason();
     void writeSendsLatin1_data();
     void writeSendsLatin1();
     void failuresAreQuiet();
@@ -126,6 +174,107 @@ void TestQAsyncSerial::closeDiscardsPartialLine()
     QVERIFY(port.isOpen());
     QVERIFY(pty.send("#connect\r\n"));
     QTRY_COMPARE(log.lines, (QStringList{"#Ver:1.0", "#connect"}));
+
+    // Nor does the end of an overlong line that was being dropped.
+    WarningLog warnings;
+    QVERIFY(pty.send(QByteArray(QAsyncSerial::maxLineLength + 2, 'x')));
+    QVERIFY(pty.waitUntilRead());
+    QTRY_COMPARE(warnings.messages(), QStringList{droppedWarning});
+    port.close();
+    port.open(pty.qpath(), 4800);
+    QVERIFY(pty.send("#Ver:2.0\n"));
+    QTRY_COMPARE(log.lines, (QStringList{"#Ver:1.0", "#connect", "#Ver:2.0"}));
+}
+
+void TestQAsyncSerial::overlongLinesAreDropped_data()
+{
+    // Each read is sent once the reader has taken the one before.
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("warnings");
+
+    const int max = int(QAsyncSerial::maxLineLength);
+    const QByteArray longest(max, 'a');
+    QTest::newRow("longest line") << QByteArrayList{longest + "\r\n"} << QStringList{longest} << 0;
+    QTest::newRow("longest line, its CR and LF apart")
+        << QByteArrayList{longest + "\r", "\n#Ver:1\n"} << QStringList{longest, "#Ver:1"} << 0;
+    QTest::newRow("one character more")
+        << QByteArrayList{"#Ver:0\n" + longest + "b\r\n#Ver:1\n"} << QStringList{"#Ver:0", "#Ver:1"}
+        << 1;
+    QTest::newRow("one character more, in the read with the line feed")
+        << QByteArrayList{longest, "b\n#Ver:1\n"} << QStringList{"#Ver:1"} << 1;
+    QTest::newRow("no line feed for long: dropped up to the next")
+        << QByteArrayList{QByteArray(3 * max, 'x'), QByteArray(max, 'y'), "tail\r\n#Ver:1\r\n"}
+        << QStringList{"#Ver:1"} << 1;
+}
+
+void TestQAsyncSerial::overlongLinesAreDropped()
+{
+    QFETCH(QByteArrayList, reads);
+    QFETCH(QStringList, lines);
+    QFETCH(int, warnings);
+
+    WarningLog logged;
+    PtyLine pty;
+    QVERIFY(pty.isValid());
+    QAsyncSerial port;
+    LineLog log(port);
+    port.open(pty.qpath(), 115200);
+    QVERIFY(port.isOpen());
+
+    for (const QByteArray& read : reads) {
+        QVERIFY(pty.send(read));
+        QVERIFY(pty.waitUntilRead());
+    }
+    QTRY_COMPARE(log.lines, lines);
+    QCOMPARE(logged.messages(), QStringList(warnings, droppedWarning));
+}
+
+void TestQAsyncSerial::openFailureTellsTheReason_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<unsigned>("rate");
+    QTest::addColumn<int>("reason");
+
+    QTest::newRow("missing device") << "missing" << 4800u << ENOENT;
+    QTest::newRow("not a terminal") << "file" << 4800u << ENOTTY;
+    QTest::newRow("rate not supported") << "pty" << 14400u << EINVAL;
+    QTest::newRow("no permission") << "pty without access" << 4800u << EACCES;
+}
+
+void TestQAsyncSerial::openFailureTellsTheReason()
+{
+    QFETCH(QString, device);
+    QFETCH(unsigned, rate);
+    QFETCH(int, reason);
+
+    PtyLine pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir dir;
+    QString path = pty.qpath();
+    if (device == "missing") {
+        path = dir.filePath("ttyUSB0");
+    } else if (device == "file") {
+        path = dir.filePath("plain");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (device == "pty without access") {
+        if (geteuid() == 0)
+            QSKIP("the superuser may open any device");
+        QVERIFY(::chmod(pty.path().c_str(), 0) == 0);
+    }
+
+    QAsyncSerial port;
+    QCOMPARE(port.openErrorString(), QString());
+    port.open(path, rate);
+    QVERIFY(!port.isOpen());
+    QCOMPARE(port.openErrorString(), QString::fromLocal8Bit(std::strerror(reason)));
+
+    // A later successful open has no reason to tell.
+    PtyLine other;
+    port.open(other.qpath(), 4800);
+    QVERIFY(port.isOpen());
+    QCOMPARE(port.openErrorString(), QString());
 }
 
 void TestQAsyncSerial::writeSendsLatin1_data()
