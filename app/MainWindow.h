@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,11 @@ public:
     bool IsAnotherDay(QString sentence);
     void SaveDayLog(QString file_name);
     bool ReadFileLine(char *buf, int *len);
+
+    // Data mode (is_downloading), for tests that drive the reply dispatch
+    // as if a transfer were under way.
+    bool dataMode() const { return is_downloading; }
+    void setDataMode(bool on) { is_downloading = on; }
 
 protected:
     void timerEvent(QTimerEvent *e) override;
@@ -117,6 +124,8 @@ private:
     QString total_text;
     qint64 last_activity_ms;
     QElapsedTimer clock;
+    // The status pictures by resource path, each drawn once.
+    QHash<QString, QPixmap> status_pixmaps;
 };
 
 #endif // MAINWINDOW_H

@@ -79,8 +79,13 @@ MainWindow::~MainWindow()
 
 void MainWindow::setStatusIcon(const QString &resource)
 {
-    ui->label_connection_state->setPixmap(
-        QIcon(resource).pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off));
+    // A fresh icon for every change would leave an entry behind in Qt's icon
+    // cache each time, and a download changes the icon for every line.
+    auto shown = status_pixmaps.constFind(resource);
+    if (shown == status_pixmaps.constEnd())
+        shown = status_pixmaps.insert(
+            resource, QIcon(resource).pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off));
+    ui->label_connection_state->setPixmap(*shown);
 }
 
 void MainWindow::show_pd(QString text, int maximum)

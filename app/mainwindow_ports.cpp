@@ -26,6 +26,9 @@ bool MainWindow::init_serialport(QString port, int speed)
         return true;
     }
     qDebug() << "open port failed !!";
+    // Why, in the system's words: a port the user may not open looks like an
+    // unplugged logger otherwise.
+    qDebug().noquote() << serial.openErrorString();
     QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
     ui->open_Button->setEnabled(true);
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));

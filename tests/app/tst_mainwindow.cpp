@@ -10,7 +10,87 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Every signal of the window in the order emitted, with what the user saw
+// and the data mode at that moment. Its slot runs after the window's own.
+class EmissionLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Hit
+    {
+        QString signal;
+        QImage icon;
+        bool dataMode;
+    };
+
+    explicit EmissionLog(MainWindow &w) : m_window(w)
+    {
+        const QMetaObject *meta = w.metaObject();
+        const QMetaMethod hit = staticMetaObject.method(staticMetaObject.indexOfSlot("hit()"));
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                connect(&w, meta->method(i), this, hit);
+    }
+
+    QList<Hit> hits;
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Hit &h : hits)
+            out << h.signal;
+        return out;
+    }
+
+private slots:
+    void hit()
+    {
+        hits << Hit{QString::fromLatin1(m_window.metaObject()->method(senderSignalIndex()).name()),
+                    shownIcon(m_window), m_window.dataMode()};
+    }
+
+private:
+    MainWindow &m_window;
+};
+
+// Debug output while it lives.
+class DebugLog
+{
+public:
+    DebugLog()
+    {
+        current = this;
+        previous = qInstallMessageHandler(&DebugLog::handle);
+    }
+    ~DebugLog()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        current->lines << message;
+    }
+    static DebugLog *current;
+    QtMessageHandler previous;
+};
+
+DebugLog *DebugLog::current = nullptr;
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -29,6 +109,10 @@ private slots:
     void hotPlugRefreshes();
     void openAndStop();
     void stopWithEmptyBox();
+    void openFailureLogsTheReason();
+    void reopenAtTransferSpeed();
+    void checkInfoAnnouncesBeforeWriting();
+    void waitServesEvents();
 
     void memoryGauge_data();
     void memoryGauge();
@@ -36,6 +120,7 @@ private slots:
     void versionLabel();
     void dispatch_data();
     void dispatch();
+    void statusPictureIsDrawnOnce();
 
     void progressDialog();
     void firmwareSection();
@@ -277,6 +362,114 @@ void TestMainWindow::stopWithEmptyBox()
     QVERIFY(widget<QPushButton>(w, "open_Button")->isEnabled());
 }
 
+void TestMainWindow::openFailureLogsTheReason()
+{
+    // A logger the system will not open: the box is the cable message, and
+    // the log says why.
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
+    PortsFile ports;
+    ports.setPorts({PortLine{device, 0x10c4, 0xea60, QStringLiteral("logger")}});
+    DialogWatcher dialogs;
+    QStringList logged;
+    {
+        DebugLog log;
+        MainWindow w;
+        logged = log.lines;
+    }
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Please check the usb cable.")});
+    const qsizetype failed = logged.indexOf(QStringLiteral("open port failed !!"));
+    QVERIFY2(failed >= 0, qPrintable(logged.join(QLatin1Char('\n'))));
+    QCOMPARE(logged.value(failed + 1), QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+void TestMainWindow::reopenAtTransferSpeed()
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    ports.setPorts({loggerPort(sim)});
+    DialogWatcher dialogs;
+    MainWindow w;
+    QVERIFY(waitForCommands(sim, 1, 5000));
+    QCOMPARE(sim.lineBaud(), 4800u);
+
+    // What the status label shows whenever the window serves events inside
+    // the call: its two waits, before and after the close.
+    const QImage connected = iconImage(QStringLiteral(":/image/connction.ICO"));
+    const QImage disconnected = iconImage(QStringLiteral(":/image/disconnction.ICO"));
+    QStringList seen;
+    QTimer sampler;
+    sampler.setInterval(5);
+    connect(&sampler, &QTimer::timeout, &w, [&] {
+        const QImage now = shownIcon(w);
+        const QString name = now == connected ? QStringLiteral("connected")
+                             : now == disconnected ? QStringLiteral("disconnected")
+                                                   : QStringLiteral("other");
+        if (seen.isEmpty() || seen.last() != name)
+            seen << name;
+    });
+    sampler.start();
+    QVERIFY(w.init_serialport(widget<QComboBox>(w, "portName_comboBox")->currentText(), 115200));
+    sampler.stop();
+
+    QCOMPARE(seen, (QStringList{QStringLiteral("connected"), QStringLiteral("disconnected")}));
+    QCOMPARE(shownIcon(w), connected);
+    QCOMPARE(sim.lineBaud(), 115200u);
+    QVERIFY(!widget<QPushButton>(w, "open_Button")->isEnabled());
+    QVERIFY(dialogs.shown().isEmpty());
+}
+
+void TestMainWindow::checkInfoAnnouncesBeforeWriting()
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    ports.setPorts({loggerPort(sim)});
+    DialogWatcher dialogs;
+    MainWindow w;
+    QVERIFY(waitForCommands(sim, 1, 5000));
+
+    QStringList announced;
+    bool alreadyWritten = false;
+    connect(&w, &MainWindow::do_waitting, &w, [&](const QString &flag, const QString &sender) {
+        announced << flag + QLatin1Char(' ') + sender;
+        // Had "#ver\n" gone out already, the logger would have it by now.
+        alreadyWritten = alreadyWritten || sim.waitForCommands(2, 300);
+    });
+    widget<QPushButton>(w, "checkinfo_pushButton_")->click();
+
+    QCOMPARE(announced, QStringList{QStringLiteral("working #ver")});
+    QVERIFY(!alreadyWritten);
+    QVERIFY(waitForCommands(sim, 2, 5000));
+    QCOMPARE(sim.commands()[1].text, std::string("#ver\n"));
+    QCOMPARE(sim.commands()[1].baud, 4800u);
+}
+
+void TestMainWindow::waitServesEvents()
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    ports.setPorts({loggerPort(sim)});
+    DialogWatcher dialogs;
+    MainWindow w;
+    QLabel *version = widget<QLabel>(w, "version_label");
+    QTRY_COMPARE(version->text(), QStringLiteral("V2.0"));
+
+    // A reply that comes in during the wait is handled before it ends.
+    std::thread device([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sim.sendLine("#Ver:V2.1");
+    });
+    QElapsedTimer clock;
+    clock.start();
+    w.ao_sleep();
+    const qint64 waited = clock.elapsed();
+    device.join();
+
+    QCOMPARE(version->text(), QStringLiteral("V2.1"));
+    QVERIFY2(waited >= 250, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 1500, qPrintable(QString::number(waited)));
+}
+
 void TestMainWindow::memoryGauge_data()
 {
     QTest::addColumn<QString>("before");
@@ -347,51 +540,80 @@ void TestMainWindow::versionLabel()
 
 void TestMainWindow::dispatch_data()
 {
+    QTest::addColumn<bool>("dataMode");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("signal");
     QTest::addColumn<QString>("statusSignal");
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("icon");
+    // Whether the icon changes only once the reply signal's slot has run.
+    QTest::addColumn<bool>("iconAfterSlot");
 
     const QString unchanged;
-    QTest::newRow("version") << "#Ver:V2.0" << "found_ver" << "found_ready" << "complete" << unchanged;
-    QTest::newRow("memory") << "#mem:1KB x 2KB" << "found_mem" << "found_ready" << "complete" << unchanged;
-    QTest::newRow("downcomplete anywhere")
-        << "xx#DOWNcomplete" << "found_downcomplete" << "found_ready" << "complete"
-        << ":/image/connction.ICO";
-    QTest::newRow("connect") << "#connect" << "found_connect" << "found_ready" << "ready" << unchanged;
-    QTest::newRow("download") << "#download1f" << "found_download" << "found_ready" << "ready"
-                              << ":/image/download.ICO";
-    QTest::newRow("downloadcomplete is a download")
-        << "#downloadcomplete" << "found_download" << "found_ready" << "ready" << ":/image/download.ICO";
-    QTest::newRow("start erase") << "#StartErase" << "found_starterase" << "do_waitting" << "erasing"
-                                 << ":/image/doing.ICO";
-    QTest::newRow("erase complete") << "#erasecomplete" << "found_erasecomplete" << "found_ready"
-                                    << "complete" << ":/image/connction.ICO";
-    QTest::newRow("firmware ok") << "@lok" << "upload_firmware_found_ok" << "found_ready" << "ready"
-                                 << ":/image/upgrade.ICO";
-    QTest::newRow("firmware error") << "@lerror" << "uplaod_firmware_found_error" << "found_ready"
-                                    << "ready" << ":/image/disconnction.ICO";
-    QTest::newRow("firmware ready") << "@LReady" << "upload_firmware_found_ready" << "found_ready"
-                                    << "ready" << ":/image/doing.ICO";
-    QTest::newRow("firmware done") << "@lcomplete" << "upload_firmware_found_finish" << "found_ready"
-                                   << "complete" << ":/image/connction.ICO";
-    QTest::newRow("unknown") << "#VER:V2.0" << "" << "" << "" << unchanged;
-    QTest::newRow("empty") << "" << "" << "" << "" << unchanged;
-    QTest::newRow("lower-case ready") << "@lready" << "" << "" << "" << unchanged;
+    const auto row = [](const char *name, bool dataMode, const QString &line, const QString &signal,
+                        const QString &statusSignal, const QString &flag, const QString &icon,
+                        bool iconAfterSlot = false) {
+        QTest::newRow(name) << dataMode << line << signal << statusSignal << flag << icon << iconAfterSlot;
+    };
+    const QString download = QStringLiteral(":/image/download.ICO");
+
+    row("version", false, "#Ver:V2.0", "found_ver", "found_ready", "complete", unchanged);
+    row("memory", false, "#mem:1KB x 2KB", "found_mem", "found_ready", "complete", unchanged);
+    row("downcomplete anywhere", false, "xx#DOWNcomplete", "found_downcomplete", "found_ready",
+        "complete", ":/image/connction.ICO");
+    row("connect", false, "#connect", "found_connect", "found_ready", "ready", unchanged);
+    row("download", false, "#download1f", "found_download", "found_ready", "ready", download);
+    row("downloadcomplete is a download", false, "#downloadcomplete", "found_download", "found_ready",
+        "ready", download);
+    row("start erase", false, "#StartErase", "found_starterase", "do_waitting", "erasing",
+        ":/image/doing.ICO");
+    row("erase complete", false, "#erasecomplete", "found_erasecomplete", "found_ready", "complete",
+        ":/image/connction.ICO");
+    row("firmware ok", false, "@lok", "upload_firmware_found_ok", "found_ready", "ready",
+        ":/image/upgrade.ICO", true);
+    row("firmware error", false, "@lerror", "uplaod_firmware_found_error", "found_ready", "ready",
+        ":/image/disconnction.ICO");
+    row("firmware ready", false, "@LReady", "upload_firmware_found_ready", "found_ready", "ready",
+        ":/image/doing.ICO");
+    row("firmware done", false, "@lcomplete", "upload_firmware_found_finish", "found_ready",
+        "complete", ":/image/connction.ICO");
+    row("unknown", false, "#VER:V2.0", "", "", "", unchanged);
+    row("empty", false, "", "", "", "", unchanged);
+    row("lower-case ready", false, "@lready", "", "", "", unchanged);
+    row("NMEA outside data mode", false, "$GPRMC,1,A*00", "", "", "", unchanged);
+
+    // In data mode every line that is not one of the four lasting replies is
+    // data, handed on whole.
+    row("data line", true, "$GPRMC,1,A*00$GPGGA,2*00", "downloadstart", "found_ready", "ready",
+        download);
+    row("empty line is data", true, "", "downloadstart", "found_ready", "ready", download);
+    row("download reply is data", true, "#download1f", "downloadstart", "found_ready", "ready",
+        download);
+    row("start erase is data", true, "#StartErase", "downloadstart", "found_ready", "ready", download);
+    row("firmware ok is data", true, "@lok", "downloadstart", "found_ready", "ready", download);
+    row("version in data mode", true, "#Ver:V2.0", "found_ver", "found_ready", "complete", unchanged);
+    row("memory in data mode", true, "#mem:1KB x 2KB", "found_mem", "found_ready", "complete",
+        unchanged);
+    row("connect ends data mode first", true, "#connect", "found_connect", "found_ready", "ready",
+        unchanged);
+    row("downcomplete in data mode", true, "$GPRMC,1*00#downcomplete", "found_downcomplete",
+        "found_ready", "complete", ":/image/connction.ICO");
 }
 
 void TestMainWindow::dispatch()
 {
+    QFETCH(bool, dataMode);
     QFETCH(QString, line);
     QFETCH(QString, signal);
     QFETCH(QString, statusSignal);
     QFETCH(QString, flag);
     QFETCH(QString, icon);
+    QFETCH(bool, iconAfterSlot);
 
     PortsFile ports;
     DialogWatcher dialogs;
     MainWindow w;
+    w.setDataMode(dataMode);
     // A picture none of the replies sets, so any change shows.
     const QImage before = iconImage(QStringLiteral(":/image/folder.ico"));
     widget<QLabel>(w, "label_connection_state")->setPixmap(QPixmap::fromImage(before));
@@ -408,21 +630,17 @@ void TestMainWindow::dispatch()
         names << QString::fromLatin1(m.name());
     }
     QCOMPARE(names.size(), 15);
+    EmissionLog log(w);
 
     invokeLine(w, line);
 
-    QStringList fired;
-    for (int i = 0; i < spies.size(); ++i)
-        if (!spies[i]->isEmpty())
-            fired << names[i];
+    // The status signal first, then the reply signal, and nothing else.
     QStringList expected;
-    if (!signal.isEmpty())
-        expected << signal;
     if (!statusSignal.isEmpty())
         expected << statusSignal;
-    std::sort(fired.begin(), fired.end());
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(fired, expected);
+    if (!signal.isEmpty())
+        expected << signal;
+    QCOMPARE(log.names(), expected);
 
     for (int i = 0; i < spies.size(); ++i) {
         QSignalSpy *spy = spies[i];
@@ -439,7 +657,37 @@ void TestMainWindow::dispatch()
     }
     qDeleteAll(spies);
 
-    QCOMPARE(shownIcon(w), icon.isNull() ? before : iconImage(icon));
+    const QImage after = icon.isNull() ? before : iconImage(icon);
+    QCOMPARE(shownIcon(w), after);
+    // Only "#connect" leaves data mode, and before its slot runs.
+    const bool modeAfter = signal == QLatin1String("found_connect") ? false : dataMode;
+    QCOMPARE(w.dataMode(), modeAfter);
+    if (!signal.isEmpty()) {
+        const EmissionLog::Hit &reply = log.hits.last();
+        QCOMPARE(reply.icon, iconAfterSlot ? before : after);
+        QCOMPARE(reply.dataMode, modeAfter);
+    }
+}
+
+void TestMainWindow::statusPictureIsDrawnOnce()
+{
+    PortsFile ports;
+    DialogWatcher dialogs;
+    MainWindow w;
+    QLabel *label = widget<QLabel>(w, "label_connection_state");
+    w.setDataMode(true);
+
+    // The same picture every time an icon comes back, not a new one drawn
+    // (and cached) for every line.
+    invokeLine(w, QStringLiteral("$GPRMC,1*00"));
+    const qint64 shown = label->pixmap().cacheKey();
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/download.ICO")));
+    for (int i = 0; i < 3; ++i) {
+        invokeLine(w, QStringLiteral("#downcomplete"));
+        QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/connction.ICO")));
+        invokeLine(w, QStringLiteral("$GPRMC,1*00"));
+        QCOMPARE(label->pixmap().cacheKey(), shown);
+    }
 }
 
 void TestMainWindow::progressDialog()

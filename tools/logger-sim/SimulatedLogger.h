@@ -84,6 +84,10 @@ public:
     void sendLine(const std::string &text);
     void sendRaw(const std::string &bytes);
 
+    // The line speed in baud the program has set now (0 for a speed outside
+    // the standard rates).
+    unsigned lineBaud() const;
+
     std::vector<Command> commands() const;
     std::string received() const;                       // every byte so far
     // True once at least count commands have arrived.
