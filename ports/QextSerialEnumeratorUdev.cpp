@@ -2,6 +2,7 @@
 // from Qt's serial port info, ports that come and go from a udev monitor on
 // the tty subsystem, read on the thread that armed it.
 #include "QextSerialEnumerator.h"
+#include "QextSerialEnumeratorUdev.h"
 
 #include <QSerialPortInfo>
 #include <QSocketNotifier>
@@ -38,7 +39,9 @@ public:
     bool arm();
     void disarm();
     void receive();
+    void handle(udev_device *dev);
     static QextPortInfo infoOf(udev_device *dev);
+    static void deliver(QextSerialEnumerator *e, udev_device *dev) { e->d->handle(dev); }
 
     QextSerialEnumerator *q;
     udev *context = nullptr;
@@ -85,17 +88,20 @@ void QextSerialEnumeratorPrivate::receive()
     udev_device *dev = udev_monitor_receive_device(monitor);
     if (!dev)
         return;
-    const QByteArray action = udev_device_get_action(dev);
-    const bool hasNode = udev_device_get_devnode(dev) != nullptr;
-    const QextPortInfo info = hasNode ? infoOf(dev) : QextPortInfo();
+    handle(dev);
     udev_device_unref(dev);
-    if (!hasNode)
-        return;
+}
 
+void QextSerialEnumeratorPrivate::handle(udev_device *dev)
+{
+    // A tty without a device node is nothing a port can open.
+    if (!udev_device_get_devnode(dev))
+        return;
+    const QByteArray action = udev_device_get_action(dev);
     if (action == "add")
-        emit q->deviceDiscovered(info);
+        emit q->deviceDiscovered(infoOf(dev));
     else if (action == "remove")
-        emit q->deviceRemoved(info);
+        emit q->deviceRemoved(infoOf(dev));
 }
 
 QextPortInfo QextSerialEnumeratorPrivate::infoOf(udev_device *dev)
@@ -156,6 +162,11 @@ QList<QextPortInfo> QextSerialEnumerator::getPorts()
         out.append(info);
     }
     return out;
+}
+
+void handleUdevEvent(QextSerialEnumerator *enumerator, udev_device *device)
+{
+    QextSerialEnumeratorPrivate::deliver(enumerator, device);
 }
 
 void QextSerialEnumerator::setUpNotifications()
