@@ -122,6 +122,16 @@ struct Count
     }
 };
 
+// Feeds the stream to the pty and waits for the receiver to count it all.
+double timeFeed(const Pty &pty, const QByteArray &stream, Count &count)
+{
+    count.clock.start();
+    std::thread device(feed, pty.master, std::cref(stream));
+    const double seconds = count.wait();
+    device.join();
+    return seconds;
+}
+
 enum class Side { AdaptorQueued, QtPort, AdaptorDirect, QueuedOnly };
 
 const char *nameOf(Side side)
@@ -148,12 +158,7 @@ double runAdaptor(const QByteArray &stream, bool queued, Count &count)
         std::fprintf(stderr, "QAsyncSerial: cannot open %s\n", qPrintable(pty.path));
         std::exit(1);
     }
-    count.clock.start();
-    std::thread device(feed, pty.master, std::cref(stream));
-    const double seconds = count.wait();
-    device.join();
-    port.close();
-    return seconds;
+    return timeFeed(pty, stream, count);
 }
 
 double runQtPort(const QByteArray &stream, Count &count)
@@ -169,12 +174,7 @@ double runQtPort(const QByteArray &stream, Count &count)
                      qPrintable(port.errorString()));
         std::exit(1);
     }
-    count.clock.start();
-    std::thread device(feed, pty.master, std::cref(stream));
-    const double seconds = count.wait();
-    device.join();
-    port.close();
-    return seconds;
+    return timeFeed(pty, stream, count);
 }
 
 double runQueuedOnly(const QByteArray &stream, Count &count)

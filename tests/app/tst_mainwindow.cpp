@@ -15,9 +15,27 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
+
+// A window started with one simulated logger in the port list.
+struct LoggerWindow
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    DialogWatcher dialogs;
+    std::unique_ptr<MainWindow> window;
+
+    LoggerWindow()
+    {
+        ports.setPorts({loggerPort(sim)});
+        window = std::make_unique<MainWindow>();
+    }
+    // The start-up Check Info has sent its "#ver\n".
+    bool started() const { return waitForCommands(sim, 1, 5000); }
+};
 
 // Every signal of the window in the order emitted, with what the user saw
 // and the data mode at that moment. Its slot runs after the window's own.
@@ -314,12 +332,10 @@ void TestMainWindow::hotPlugRefreshes()
 
 void TestMainWindow::openAndStop()
 {
-    SimulatedLogger sim;
-    PortsFile ports;
-    ports.setPorts({loggerPort(sim)});
-    DialogWatcher dialogs;
-    MainWindow w;
-    QVERIFY(waitForCommands(sim, 1, 5000));
+    LoggerWindow started;
+    QVERIFY(started.started());
+    MainWindow &w = *started.window;
+    SimulatedLogger &sim = started.sim;
     QTest::qWait(100);
     sim.clear();
 
@@ -346,7 +362,7 @@ void TestMainWindow::openAndStop()
 
     QTest::qWait(200);
     QVERIFY(sim.commands().empty());
-    QVERIFY(dialogs.shown().isEmpty());
+    QVERIFY(started.dialogs.shown().isEmpty());
 }
 
 void TestMainWindow::stopWithEmptyBox()
@@ -385,12 +401,10 @@ void TestMainWindow::openFailureLogsTheReason()
 
 void TestMainWindow::reopenAtTransferSpeed()
 {
-    SimulatedLogger sim;
-    PortsFile ports;
-    ports.setPorts({loggerPort(sim)});
-    DialogWatcher dialogs;
-    MainWindow w;
-    QVERIFY(waitForCommands(sim, 1, 5000));
+    LoggerWindow started;
+    QVERIFY(started.started());
+    MainWindow &w = *started.window;
+    const SimulatedLogger &sim = started.sim;
     QCOMPARE(sim.lineBaud(), 4800u);
 
     // What the status label shows whenever the window serves events inside
@@ -416,17 +430,15 @@ void TestMainWindow::reopenAtTransferSpeed()
     QCOMPARE(shownIcon(w), connected);
     QCOMPARE(sim.lineBaud(), 115200u);
     QVERIFY(!widget<QPushButton>(w, "open_Button")->isEnabled());
-    QVERIFY(dialogs.shown().isEmpty());
+    QVERIFY(started.dialogs.shown().isEmpty());
 }
 
 void TestMainWindow::checkInfoAnnouncesBeforeWriting()
 {
-    SimulatedLogger sim;
-    PortsFile ports;
-    ports.setPorts({loggerPort(sim)});
-    DialogWatcher dialogs;
-    MainWindow w;
-    QVERIFY(waitForCommands(sim, 1, 5000));
+    LoggerWindow started;
+    QVERIFY(started.started());
+    MainWindow &w = *started.window;
+    const SimulatedLogger &sim = started.sim;
 
     QStringList announced;
     bool alreadyWritten = false;
@@ -446,11 +458,9 @@ void TestMainWindow::checkInfoAnnouncesBeforeWriting()
 
 void TestMainWindow::waitServesEvents()
 {
-    SimulatedLogger sim;
-    PortsFile ports;
-    ports.setPorts({loggerPort(sim)});
-    DialogWatcher dialogs;
-    MainWindow w;
+    LoggerWindow started;
+    MainWindow &w = *started.window;
+    SimulatedLogger &sim = started.sim;
     QLabel *version = widget<QLabel>(w, "version_label");
     QTRY_COMPARE(version->text(), QStringLiteral("V2.0"));
 

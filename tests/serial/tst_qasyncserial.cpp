@@ -92,8 +92,6 @@ private slots:
     void linesAreCut_data();
     void linesAreCut();
     void closeDiscardsPartialLine();
-    void overlongLinesAreDropped_data();
-    void overlongLinesAreDropped();
     void openFailureTellsTheReason_data();
     void openFailureTellsTheReason();
     void writeSendsLatin1_data();
@@ -108,6 +106,7 @@ void TestQAsyncSerial::linesAreCut_data()
     // Each read is sent once the reader has taken the one before.
     QTest::addColumn<QByteArrayList>("reads");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("warnings");
 
     QByteArray high;
     QString highText;
@@ -116,29 +115,52 @@ void TestQAsyncSerial::linesAreCut_data()
         highText.append(QChar(b));
     }
 
-    QTest::newRow("CR LF in one read") << QByteArrayList{"$GPRMC,1\r\n"} << QStringList{"$GPRMC,1"};
-    QTest::newRow("CR LF across two reads") << QByteArrayList{"#ver\r", "\n"} << QStringList{"#ver"};
-    QTest::newRow("LF starts the next read") << QByteArrayList{"A\r", "\nB\n"} << QStringList{"A", "B"};
-    QTest::newRow("LF LF") << QByteArrayList{"\n\n"} << QStringList{"", ""};
-    QTest::newRow("lone CR stays") << QByteArrayList{"A\rB\n"} << QStringList{"A\rB"};
-    QTest::newRow("CR CR LF") << QByteArrayList{"A\r\r\n"} << QStringList{"A\r"};
-    QTest::newRow("CR then text in the next read") << QByteArrayList{"A\r", "B\n"} << QStringList{"A\rB"};
-    QTest::newRow("LF CR") << QByteArrayList{"A\n\rB\n"} << QStringList{"A", "\rB"};
-    QTest::newRow("tail waits for its line feed") << QByteArrayList{"A\nB\r\nC"} << QStringList{"A", "B"};
+    QTest::newRow("CR LF in one read") << QByteArrayList{"$GPRMC,1\r\n"} << QStringList{"$GPRMC,1"}
+                                       << 0;
+    QTest::newRow("CR LF across two reads") << QByteArrayList{"#ver\r", "\n"} << QStringList{"#ver"}
+                                            << 0;
+    QTest::newRow("LF starts the next read") << QByteArrayList{"A\r", "\nB\n"}
+                                             << QStringList{"A", "B"} << 0;
+    QTest::newRow("LF LF") << QByteArrayList{"\n\n"} << QStringList{"", ""} << 0;
+    QTest::newRow("lone CR stays") << QByteArrayList{"A\rB\n"} << QStringList{"A\rB"} << 0;
+    QTest::newRow("CR CR LF") << QByteArrayList{"A\r\r\n"} << QStringList{"A\r"} << 0;
+    QTest::newRow("CR then text in the next read") << QByteArrayList{"A\r", "B\n"}
+                                                   << QStringList{"A\rB"} << 0;
+    QTest::newRow("LF CR") << QByteArrayList{"A\n\rB\n"} << QStringList{"A", "\rB"} << 0;
+    QTest::newRow("tail waits for its line feed") << QByteArrayList{"A\nB\r\nC"}
+                                                  << QStringList{"A", "B"} << 0;
     QTest::newRow("tail completed later") << QByteArrayList{"A\nB\r\nC", "D\r\n"}
-                                          << QStringList{"A", "B", "CD"};
+                                          << QStringList{"A", "B", "CD"} << 0;
     QTest::newRow("line over three reads") << QByteArrayList{"#St", "artEr", "ase\n"}
-                                           << QStringList{"#StartErase"};
+                                           << QStringList{"#StartErase"} << 0;
     QTest::newRow("NUL inside a line") << QByteArrayList{QByteArray("a\0b\n", 4)}
-                                       << QStringList{QString("a") + QChar(0) + "b"};
-    QTest::newRow("bytes 0x80 to 0xFF") << QByteArrayList{high + "\r\n"} << QStringList{highText};
+                                       << QStringList{QString("a") + QChar(0) + "b"} << 0;
+    QTest::newRow("bytes 0x80 to 0xFF") << QByteArrayList{high + "\r\n"} << QStringList{highText}
+                                        << 0;
+
+    // Past the bound a line is dropped up to its line feed, with a warning.
+    const int max = int(QAsyncSerial::maxLineLength);
+    const QByteArray longest(max, 'a');
+    QTest::newRow("longest line") << QByteArrayList{longest + "\r\n"} << QStringList{longest} << 0;
+    QTest::newRow("longest line, its CR and LF apart")
+        << QByteArrayList{longest + "\r", "\n#Ver:1\n"} << QStringList{longest, "#Ver:1"} << 0;
+    QTest::newRow("one character more")
+        << QByteArrayList{"#Ver:0\n" + longest + "b\r\n#Ver:1\n"} << QStringList{"#Ver:0", "#Ver:1"}
+        << 1;
+    QTest::newRow("one character more, in the read with the line feed")
+        << QByteArrayList{longest, "b\n#Ver:1\n"} << QStringList{"#Ver:1"} << 1;
+    QTest::newRow("no line feed for long: dropped up to the next")
+        << QByteArrayList{QByteArray(3 * max, 'x'), QByteArray(max, 'y'), "tail\r\n#Ver:1\r\n"}
+        << QStringList{"#Ver:1"} << 1;
 }
 
 void TestQAsyncSerial::linesAreCut()
 {
     QFETCH(QByteArrayList, reads);
     QFETCH(QStringList, lines);
+    QFETCH(int, warnings);
 
+    WarningLog logged;
     PtyLine pty;
     QVERIFY(pty.isValid());
     QAsyncSerial port;
@@ -156,6 +178,7 @@ void TestQAsyncSerial::linesAreCut()
     QTest::qWait(300);
     QCOMPARE(log.lines, lines);
     QVERIFY(!log.offThread);
+    QCOMPARE(logged.messages(), QStringList(warnings, droppedWarning));
 }
 
 void TestQAsyncSerial::closeDiscardsPartialLine()
@@ -184,50 +207,6 @@ void TestQAsyncSerial::closeDiscardsPartialLine()
     port.open(pty.qpath(), 4800);
     QVERIFY(pty.send("#Ver:2.0\n"));
     QTRY_COMPARE(log.lines, (QStringList{"#Ver:1.0", "#connect", "#Ver:2.0"}));
-}
-
-void TestQAsyncSerial::overlongLinesAreDropped_data()
-{
-    // Each read is sent once the reader has taken the one before.
-    QTest::addColumn<QByteArrayList>("reads");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("warnings");
-
-    const int max = int(QAsyncSerial::maxLineLength);
-    const QByteArray longest(max, 'a');
-    QTest::newRow("longest line") << QByteArrayList{longest + "\r\n"} << QStringList{longest} << 0;
-    QTest::newRow("longest line, its CR and LF apart")
-        << QByteArrayList{longest + "\r", "\n#Ver:1\n"} << QStringList{longest, "#Ver:1"} << 0;
-    QTest::newRow("one character more")
-        << QByteArrayList{"#Ver:0\n" + longest + "b\r\n#Ver:1\n"} << QStringList{"#Ver:0", "#Ver:1"}
-        << 1;
-    QTest::newRow("one character more, in the read with the line feed")
-        << QByteArrayList{longest, "b\n#Ver:1\n"} << QStringList{"#Ver:1"} << 1;
-    QTest::newRow("no line feed for long: dropped up to the next")
-        << QByteArrayList{QByteArray(3 * max, 'x'), QByteArray(max, 'y'), "tail\r\n#Ver:1\r\n"}
-        << QStringList{"#Ver:1"} << 1;
-}
-
-void TestQAsyncSerial::overlongLinesAreDropped()
-{
-    QFETCH(QByteArrayList, reads);
-    QFETCH(QStringList, lines);
-    QFETCH(int, warnings);
-
-    WarningLog logged;
-    PtyLine pty;
-    QVERIFY(pty.isValid());
-    QAsyncSerial port;
-    LineLog log(port);
-    port.open(pty.qpath(), 115200);
-    QVERIFY(port.isOpen());
-
-    for (const QByteArray& read : reads) {
-        QVERIFY(pty.send(read));
-        QVERIFY(pty.waitUntilRead());
-    }
-    QTRY_COMPARE(log.lines, lines);
-    QCOMPARE(logged.messages(), QStringList(warnings, droppedWarning));
 }
 
 void TestQAsyncSerial::openFailureTellsTheReason_data()
