@@ -85,7 +85,9 @@ void MainWindow::setStatusIcon(const QString &resource)
     if (shown == status_pixmaps.constEnd())
         shown = status_pixmaps.insert(
             resource, QIcon(resource).pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off));
-    ui->label_connection_state->setPixmap(*shown);
+    // Each data line of a download sets the icon already shown.
+    if (ui->label_connection_state->pixmap().cacheKey() != shown->cacheKey())
+        ui->label_connection_state->setPixmap(*shown);
 }
 
 void MainWindow::show_pd(QString text, int maximum)

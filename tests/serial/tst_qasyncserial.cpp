@@ -49,13 +49,13 @@ class WarningLog
 public:
     WarningLog()
     {
-        current = this;
+        current.store(this);
         previous = qInstallMessageHandler(&WarningLog::handle);
     }
     ~WarningLog()
     {
         qInstallMessageHandler(previous);
-        current = nullptr;
+        current.store(nullptr);
     }
     QStringList messages()
     {
@@ -66,19 +66,20 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
-        if (type != QtWarningMsg)
+        WarningLog *log = current.load();
+        if (type != QtWarningMsg || !log)
             return;
-        QMutexLocker lock(&current->mutex);
-        current->logged << message;
+        QMutexLocker lock(&log->mutex);
+        log->logged << message;
     }
 
-    static WarningLog *current;
+    static std::atomic<WarningLog *> current;
     QtMessageHandler previous;
     QMutex mutex;
     QStringList logged;
 };
 
-WarningLog *WarningLog::current = nullptr;
+std::atomic<WarningLog *> WarningLog::current{nullptr};
 
 const QString droppedWarning = QStringLiteral("received line longer than 65536 characters dropped");
 
@@ -183,6 +184,7 @@ void TestQAsyncSerial::linesAreCut()
 
 void TestQAsyncSerial::closeDiscardsPartialLine()
 {
+    WarningLog warnings;
     PtyLine pty;
     QVERIFY(pty.isValid());
     QAsyncSerial port;
@@ -199,7 +201,6 @@ void TestQAsyncSerial::closeDiscardsPartialLine()
     QTRY_COMPARE(log.lines, (QStringList{"#Ver:1.0", "#connect"}));
 
     // Nor does the end of an overlong line that was being dropped.
-    WarningLog warnings;
     QVERIFY(pty.send(QByteArray(QAsyncSerial::maxLineLength + 2, 'x')));
     QVERIFY(pty.waitUntilRead());
     QTRY_COMPARE(warnings.messages(), QStringList{droppedWarning});
