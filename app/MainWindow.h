@@ -43,11 +43,6 @@ public:
     void SaveDayLog(QString file_name);
     bool ReadFileLine(char *buf, int *len);
 
-    // Data mode (is_downloading), for tests that drive the reply dispatch
-    // as if a transfer were under way.
-    bool dataMode() const { return is_downloading; }
-    void setDataMode(bool on) { is_downloading = on; }
-
 protected:
     void timerEvent(QTimerEvent *e) override;
 
@@ -124,8 +119,15 @@ private:
     QString total_text;
     qint64 last_activity_ms;
     QElapsedTimer clock;
+    // Ticks since the erase last showed a sign of life.
+    int erase_ticks;
+    // True while the watchdog's time-out recovery runs.
+    bool timing_out;
     // The status pictures by resource path, each drawn once.
     QHash<QString, QPixmap> status_pixmaps;
+
+    // Tests look at the window's inner state through it.
+    friend class MainWindowProbe;
 };
 
 #endif // MAINWINDOW_H

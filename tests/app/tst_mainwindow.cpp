@@ -2,6 +2,8 @@
 // Check Info, the port list with hot-plug refresh, Open and Stop, the reply
 // dispatch, the progress dialog and the firmware section.
 #include "AppFixture.h"
+#include "MainWindowProbe.h"
+#include "TextFit.h"
 #include "centring.h"
 #include "fixedlayoutfonts.h"
 
@@ -74,7 +76,7 @@ private slots:
     void hit()
     {
         hits << Hit{QString::fromLatin1(m_window.metaObject()->method(senderSignalIndex()).name()),
-                    shownIcon(m_window), m_window.dataMode()};
+                    shownIcon(m_window), MainWindowProbe::isDownloading(m_window)};
     }
 
 private:
@@ -623,7 +625,10 @@ void TestMainWindow::dispatch()
     PortsFile ports;
     DialogWatcher dialogs;
     MainWindow w;
-    w.setDataMode(dataMode);
+    MainWindowProbe::setDownloadState(w, dataMode, 0, {}, 0);
+    // The dispatcher alone: the features' slots would send signals and set
+    // icons of their own.
+    QObject::disconnect(&w, nullptr, &w, nullptr);
     // A picture none of the replies sets, so any change shows.
     const QImage before = iconImage(QStringLiteral(":/image/folder.ico"));
     widget<QLabel>(w, "label_connection_state")->setPixmap(QPixmap::fromImage(before));
@@ -671,7 +676,7 @@ void TestMainWindow::dispatch()
     QCOMPARE(shownIcon(w), after);
     // Only "#connect" leaves data mode, and before its slot runs.
     const bool modeAfter = signal == QLatin1String("found_connect") ? false : dataMode;
-    QCOMPARE(w.dataMode(), modeAfter);
+    QCOMPARE(MainWindowProbe::isDownloading(w), modeAfter);
     if (!signal.isEmpty()) {
         const EmissionLog::Hit &reply = log.hits.last();
         QCOMPARE(reply.icon, iconAfterSlot ? before : after);
@@ -685,7 +690,7 @@ void TestMainWindow::statusPictureIsDrawnOnce()
     DialogWatcher dialogs;
     MainWindow w;
     QLabel *label = widget<QLabel>(w, "label_connection_state");
-    w.setDataMode(true);
+    MainWindowProbe::setDownloadState(w, true, 0, {}, 0);
 
     // The same picture every time an icon comes back, not a new one drawn
     // (and cached) for every line.
@@ -771,19 +776,7 @@ void TestMainWindow::textsFitTheirWidgets()
     fitFontsToFixedLayout(&w);
     QCOMPARE(QFontInfo(w.font()).pixelSize(), 13);
 
-    QStringList cut;
-    for (QLabel *label : w.findChildren<QLabel *>()) {
-        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
-            continue;
-        const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
-        if (need > label->width())
-            cut << QStringLiteral("%1 needs %2 of %3").arg(label->objectName()).arg(need).arg(label->width());
-    }
-    for (QPushButton *button : w.findChildren<QPushButton *>()) {
-        const int need = QFontMetrics(button->font()).horizontalAdvance(button->text());
-        if (need > button->width() - 8)
-            cut << QStringLiteral("%1 needs %2 of %3").arg(button->objectName()).arg(need).arg(button->width());
-    }
+    const QStringList cut = cutOffTexts(&w);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
