@@ -117,6 +117,12 @@ private:
     QString total_text;
     qint64 last_activity_ms;
     QElapsedTimer clock;
+
+    // Firmware upgrade: the next line from the file (or nothing once there is
+    // no file) goes out, the progress follows.
+    void send_firmware_line(bool log_line);
+    void stop_firmware_upgrade_after_read_failure();
+    bool firmware_read_failed = false; // the latest ReadFileLine could not read
 };
 
 #endif // MAINWINDOW_H

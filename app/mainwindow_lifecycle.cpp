@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QIcon>
 #include <QProgressDialog>
 #include <QTimer>
@@ -75,6 +76,7 @@ MainWindow::~MainWindow()
     WriteReg();
     delete enumerator;
     delete ui;
+    delete firmware_file;
 }
 
 void MainWindow::setStatusIcon(const QString &resource)
