@@ -101,6 +101,7 @@ struct SimulatedLogger::Impl
     int firmwareCompleteAfter = 0;
     std::vector<std::string> firmwareReplies;
     bool silent = false;
+    std::vector<std::string> unanswered;
 
     // Protocol state.
     bool connectSent = false;
@@ -156,8 +157,11 @@ struct SimulatedLogger::Impl
         if (baud != kTransferBaud)
             firmwareLines = 0; // an upgrade only runs at the transfer speed
 
-        if (firmwareLines == 0 && isCommand(text))
+        if (firmwareLines == 0 && isCommand(text)) {
+            if (std::find(unanswered.begin(), unanswered.end(), text) != unanswered.end())
+                return false;
             return answerCommand(text, baud);
+        }
         if (baud != kTransferBaud)
             return false; // garbled at this speed
         firmwareReceived += text;
@@ -196,7 +200,8 @@ struct SimulatedLogger::Impl
             return false;
         const Clock::time_point now = Clock::now();
         queue("#StartErase\r\n", now);
-        queue("#erasecomplete\r\n", now + std::chrono::milliseconds(eraseMs));
+        if (eraseMs >= 0)
+            queue("#erasecomplete\r\n", now + std::chrono::milliseconds(eraseMs));
         return true;
     }
 
@@ -452,7 +457,7 @@ void SimulatedLogger::setDownloadCountHex(const std::string &hex)
 void SimulatedLogger::setEraseMs(int ms)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->eraseMs = std::max(0, ms);
+    d->eraseMs = ms < 0 ? -1 : ms;
 }
 
 void SimulatedLogger::setFirmwareErrorAt(int n)
@@ -477,6 +482,12 @@ void SimulatedLogger::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->silent = silent;
+}
+
+void SimulatedLogger::setUnanswered(const std::vector<std::string> &commands)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->unanswered = commands;
 }
 
 void SimulatedLogger::hangUp()
