@@ -3,6 +3,7 @@
 // logger's replies, the failure reply and the files the window holds.
 #include "AppFixture.h"
 #include "FirmwareFiles.h"
+#include "MainWindowProbe.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -122,6 +123,7 @@ const QString kFailed = QStringLiteral("Upgrade Failed.");
 const QString kOpenFailed = QStringLiteral("Open firmware file failed! Please check the firmware file path.");
 const QString kSize = QStringLiteral("check firmware file size!");
 const QString kCable = QStringLiteral("Please check the usb cable.");
+const QString kTimeOut = QStringLiteral("Connect Device Time Out failed!");
 const QString kReadFailed = QStringLiteral("Read firmware file failed! The upgrade was stopped.");
 
 void verifyBox(const ShownDialog &box, const QString &text, QMessageBox::Icon icon,
@@ -133,6 +135,26 @@ void verifyBox(const ShownDialog &box, const QString &text, QMessageBox::Icon ic
     QCOMPARE(box.icon, icon);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(button));
     QVERIFY(box.parentIsWindow);
+}
+
+int watchdogCount(MainWindow &w)
+{
+    return widget<QProgressBar>(w, "progressBar_MaxTimeOut")->value();
+}
+
+// Drives the window's ticks up to one short of the time-out, then the one
+// that gives up.
+void verifyTimeOutAfterTicks(Rig &rig)
+{
+    MainWindow &w = *rig.w;
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("working"));
+    const int count = watchdogCount(w);
+    MainWindowProbe::tick(w, 49 - count);
+    QVERIFY(!rig.dialogs.texts().contains(kTimeOut));
+    MainWindowProbe::tick(w);
+    QCOMPARE(rig.dialogs.texts().count(kTimeOut), 1);
+    QVERIFY(!rig.progressOnScreen());
+    QVERIFY(!MainWindowProbe::portOpen(w));
 }
 
 QList<ShownDialog> messages(const DialogWatcher &dialogs)
@@ -160,6 +182,9 @@ private slots:
     void wholeUpgrade_data();
     void wholeUpgrade();
     void errorReply();
+    void timeOutAfterTheLastReply_data();
+    void timeOutAfterTheLastReply();
+    void answerAfterErrorRestartsTheWait();
     void secondUpgradeAndReleasedFiles();
     void repliesWithoutAFile();
     void readFailure();
@@ -353,6 +378,67 @@ void TestFirmware::errorReply()
     QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain.left(third));
 }
 
+void TestFirmware::timeOutAfterTheLastReply_data()
+{
+    QTest::addColumn<QString>("logger");
+    QTest::newRow("after @lerror") << "error";
+    // Replies after the last line send nothing but still count as waiting.
+    QTest::newRow("file exhausted without @lcomplete") << "exhausted";
+    // The first line is a command the window waits on.
+    QTest::newRow("no reply to the first line") << "silent";
+}
+
+void TestFirmware::timeOutAfterTheLastReply()
+{
+    QFETCH(QString, logger);
+    Rig rig;
+    const QByteArray plain = numberedLines(4, "\n");
+    if (logger == QLatin1String("error")) {
+        rig.sim.setFirmwareErrorAt(3);
+    } else if (logger == QLatin1String("exhausted")) {
+        // The last reply is the only "@LReady": its icon shows it was handled.
+        rig.sim.setFirmwareReplies({"@lok", "@lok", "@lok", "@LReady"});
+    } else {
+        rig.sim.setSilent(true);
+    }
+    rig.start(makeFirmwareFile(dir, QStringLiteral("timeout.bin"), plain));
+    if (logger == QLatin1String("error")) {
+        QVERIFY(rig.waitForMessage(kFailed));
+    } else if (logger == QLatin1String("exhausted")) {
+        QTRY_COMPARE_WITH_TIMEOUT(shownIcon(*rig.w), iconImage(QStringLiteral(":/image/doing.ICO")), 10000);
+        QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
+    } else {
+        QVERIFY(waitForCommands(rig.sim, 1, 5000));
+    }
+    // The last reply or command reset the count; the real 200 ms timer may have added a
+    // tick or two since.
+    QVERIFY2(watchdogCount(*rig.w) < 5, qPrintable(QString::number(watchdogCount(*rig.w))));
+    verifyTimeOutAfterTicks(rig);
+}
+
+// The logger may still answer after "@lerror": the next line goes out and
+// the wait starts again from that reply.
+void TestFirmware::answerAfterErrorRestartsTheWait()
+{
+    Rig rig;
+    rig.sim.setFirmwareErrorAt(2);
+    const QByteArray plain = numberedLines(4, "\n");
+    rig.start(makeFirmwareFile(dir, QStringLiteral("again.bin"), plain));
+    QVERIFY(rig.waitForMessage(kFailed));
+    rig.sim.setSilent(true);
+
+    MainWindowProbe::tick(*rig.w, 40);
+    rig.sim.sendLine("@lok");
+    QVERIFY(waitForCommands(rig.sim, 3, 5000));
+    const qsizetype second = plain.indexOf('\n', plain.indexOf('\n') + 1) + 1;
+    QCOMPARE(QByteArray::fromStdString(rig.sim.received()),
+             plain.left(plain.indexOf('\n', second) + 1));
+    MainWindowProbe::tick(*rig.w, 40);
+    QVERIFY(!rig.dialogs.texts().contains(kTimeOut));
+    QVERIFY2(watchdogCount(*rig.w) < 45, qPrintable(QString::number(watchdogCount(*rig.w))));
+    verifyTimeOutAfterTicks(rig);
+}
+
 // A second upgrade starts over with its own file; the window lets go of the
 // earlier file then, and of the last one when it goes.
 void TestFirmware::secondUpgradeAndReleasedFiles()
@@ -415,6 +501,8 @@ void TestFirmware::readFailure()
             QSKIP("no file here that opens but fails to read");
     }
     Rig rig;
+    // As if a reply had come just before, as it would for a later line.
+    MainWindowProbe::setWorkState(*rig.w, QStringLiteral("working"));
     rig.start(path);
     QVERIFY(rig.waitForMessage(kReadFailed, 5000));
     const QList<ShownDialog> boxes = messages(rig.dialogs);
@@ -422,6 +510,10 @@ void TestFirmware::readFailure()
     verifyBox(boxes.first(), kReadFailed, QMessageBox::Critical, QMessageBox::Abort);
     QVERIFY(!rig.progressOnScreen());
     QCOMPARE(openDescriptors(path), 0);
+
+    // Nothing is awaited from the logger, so the watchdog rests.
+    MainWindowProbe::tick(*rig.w, 60);
+    QVERIFY(!rig.dialogs.texts().contains(kTimeOut));
 
     invokeLine(*rig.w, QStringLiteral("@lok"));
     QTest::qWait(200);
