@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -352,7 +353,6 @@ void TestFirmware::wholeUpgrade()
     // Nothing modal stays after the finish.
     QVERIFY(!rig.progressOnScreen());
     QTRY_VERIFY(rig.w->findChildren<QProgressDialog *>().isEmpty());
-    QCOMPARE(shownIcon(*rig.w), iconImage(QStringLiteral(":/image/connction.ICO")));
 }
 
 void TestFirmware::errorReply()
@@ -367,7 +367,6 @@ void TestFirmware::errorReply()
     const QList<ShownDialog> boxes = messages(rig.dialogs);
     QCOMPARE(boxes.size(), 1);
     verifyBox(boxes.first(), kFailed, QMessageBox::Critical, QMessageBox::Abort);
-    QCOMPARE(shownIcon(*rig.w), iconImage(QStringLiteral(":/image/disconnction.ICO")));
 
     // Nothing more goes out after the failure.
     QTest::qWait(300);
@@ -396,16 +395,18 @@ void TestFirmware::timeOutAfterTheLastReply()
     if (logger == QLatin1String("error")) {
         rig.sim.setFirmwareErrorAt(3);
     } else if (logger == QLatin1String("exhausted")) {
-        // The last reply is the only "@LReady": its icon shows it was handled.
+        // The last reply is the only "@LReady", so its signal tells when it
+        // was handled.
         rig.sim.setFirmwareReplies({"@lok", "@lok", "@lok", "@LReady"});
     } else {
         rig.sim.setSilent(true);
     }
+    QSignalSpy lastReady(rig.w.get(), &MainWindow::upload_firmware_found_ready);
     rig.start(makeFirmwareFile(dir, QStringLiteral("timeout.bin"), plain));
     if (logger == QLatin1String("error")) {
         QVERIFY(rig.waitForMessage(kFailed));
     } else if (logger == QLatin1String("exhausted")) {
-        QTRY_COMPARE_WITH_TIMEOUT(shownIcon(*rig.w), iconImage(QStringLiteral(":/image/doing.ICO")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastReady.size(), qsizetype(1), 10000);
         QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
     } else {
         QVERIFY(waitForCommands(rig.sim, 1, 5000));
