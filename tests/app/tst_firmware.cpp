@@ -119,6 +119,15 @@ QByteArray numberedLines(int count, const char *end)
     return plain;
 }
 
+// The first count lines of plain, line feeds included.
+QByteArray firstLines(const QByteArray &plain, int count)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i)
+        end = plain.indexOf('\n', end) + 1;
+    return plain.left(end);
+}
+
 const QString kFinished = QStringLiteral("Firmware updating finished!");
 const QString kFailed = QStringLiteral("Upgrade Failed.");
 const QString kOpenFailed = QStringLiteral("Open firmware file failed! Please check the firmware file path.");
@@ -307,8 +316,7 @@ void TestFirmware::wholeUpgrade_data()
 
     // A finish before the whole file went out leaves no dialog behind.
     const QByteArray five = numberedLines(5, "\n");
-    QTest::newRow("early finish") << five << QStringList{} << 2 << 2
-                                  << five.left(five.indexOf('\n', five.indexOf('\n') + 1) + 1);
+    QTest::newRow("early finish") << five << QStringList{} << 2 << 2 << firstLines(five, 2);
 }
 
 void TestFirmware::wholeUpgrade()
@@ -371,10 +379,7 @@ void TestFirmware::errorReply()
     // Nothing more goes out after the failure.
     QTest::qWait(300);
     QCOMPARE(rig.sim.commands().size(), size_t(3));
-    qsizetype third = 0;
-    for (int i = 0; i < 3; ++i)
-        third = plain.indexOf('\n', third) + 1;
-    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain.left(third));
+    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), firstLines(plain, 3));
 }
 
 void TestFirmware::timeOutAfterTheLastReply_data()
@@ -431,9 +436,7 @@ void TestFirmware::answerAfterErrorRestartsTheWait()
     MainWindowProbe::tick(*rig.w, 40);
     rig.sim.sendLine("@lok");
     QVERIFY(waitForCommands(rig.sim, 3, 5000));
-    const qsizetype second = plain.indexOf('\n', plain.indexOf('\n') + 1) + 1;
-    QCOMPARE(QByteArray::fromStdString(rig.sim.received()),
-             plain.left(plain.indexOf('\n', second) + 1));
+    QCOMPARE(QByteArray::fromStdString(rig.sim.received()), firstLines(plain, 3));
     MainWindowProbe::tick(*rig.w, 40);
     QVERIFY(!rig.dialogs.texts().contains(kTimeOut));
     QVERIFY2(watchdogCount(*rig.w) < 45, qPrintable(QString::number(watchdogCount(*rig.w))));
