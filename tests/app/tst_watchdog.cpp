@@ -39,6 +39,15 @@ struct SilentLogger
         window.reset(new MainWindow);
     }
     MainWindow &w() { return *window; }
+
+    // The window as an erase leaves it: erasing, its dialog on screen.
+    QProgressDialog *startErasing()
+    {
+        window->show();
+        window->show_pd(QStringLiteral("Erasing memory"), 19);
+        emit window->do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+        return MainWindowProbe::progressDialog(*window);
+    }
 };
 
 const char *const kTimeOutText = "Connect Device Time Out failed!";
@@ -323,10 +332,7 @@ void TestWatchdog::workingDuringEraseEndsErasing()
 {
     SilentLogger f;
     MainWindow &w = f.w();
-    w.show();
-    w.show_pd(QStringLiteral("Erasing memory"), 19);
-    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
-    emit w.do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+    QProgressDialog *pd = f.startErasing();
     const int start = pd->value();
     MainWindowProbe::tick(w, 3);
     QCOMPARE(pd->value(), start + 3);
@@ -345,10 +351,7 @@ void TestWatchdog::eraseTicksStepTheDialogWithoutHidingIt()
 {
     SilentLogger f;
     MainWindow &w = f.w();
-    w.show();
-    w.show_pd(QStringLiteral("Erasing memory"), 19);
-    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
-    emit w.do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+    QProgressDialog *pd = f.startErasing();
     // At its maximum the dialog would reset and hide itself, and come back
     // at the next tick: it stops one step short instead.
     for (int i = 0; i < 60; ++i) {
