@@ -226,5 +226,9 @@ p, li { white-space: pre-wrap; }
         <source>Upgrade Failed.</source>
         <translation>Aktualisierung fehlgeschlagen.</translation>
     </message>
+    <message>
+        <source>Read firmware file failed! The upgrade was stopped.</source>
+        <translation>Die Firmware-Datei konnte nicht gelesen werden! Die Aktualisierung wurde abgebrochen.</translation>
+    </message>
 </context>
 </TS>

@@ -226,5 +226,9 @@ p, li { white-space: pre-wrap; }
         <source>Upgrade Failed.</source>
         <translation>Upgrade Failed.</translation>
     </message>
+    <message>
+        <source>Read firmware file failed! The upgrade was stopped.</source>
+        <translation>Read firmware file failed! The upgrade was stopped.</translation>
+    </message>
 </context>
 </TS>

@@ -226,5 +226,9 @@ p, li { white-space: pre-wrap; }
         <source>Upgrade Failed.</source>
         <translation>Échec de la mise à jour.</translation>
     </message>
+    <message>
+        <source>Read firmware file failed! The upgrade was stopped.</source>
+        <translation>Échec de la lecture du fichier de firmware&#xa0;! La mise à jour a été arrêtée.</translation>
+    </message>
 </context>
 </TS>

@@ -212,9 +212,11 @@ void TestWatchdog::ignoredWhilePortInError()
     SilentLogger f;
     MainWindow &w = f.w();
     emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
-    // A hung-up line makes every read fail: the port stays open, in error.
+    // A write to a hung-up line fails: the port stays open, in error. (Its
+    // reads need not fail: once hung up they may just come back empty.)
     f.sim.hangUp();
-    QTRY_VERIFY(MainWindowProbe::portInError(w));
+    MainWindowProbe::write(w, QStringLiteral("#ver\n"));
+    QVERIFY(MainWindowProbe::portInError(w));
     QVERIFY(MainWindowProbe::portOpen(w));
     const int frozen = countOf(w)->value();
 

@@ -21,7 +21,8 @@ void usage(const char *program)
 {
     std::cerr << "usage: " << program
               << " [--version TEXT] [--free KB] [--total KB] [--nmea FILE]"
-                 " [--erase-ms N] [--silent]\n";
+                 " [--erase-ms N] [--firmware-complete-after N]"
+                 " [--firmware-error-at N] [--silent]\n";
 }
 
 bool toInt(const std::string &text, int *value)
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
     int freeKb = 1536;
     int totalKb = 2048;
     int eraseMs = 500;
+    int firmwareCompleteAfter = 0;
+    int firmwareErrorAt = 0;
     bool silent = false;
     std::vector<std::string> nmea;
 
@@ -67,13 +70,19 @@ int main(int argc, char **argv)
             silent = true;
         } else if (arg == "--version" && hasValue) {
             version = argv[++i];
-        } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms") && hasValue) {
+        } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms"
+                    || arg == "--firmware-complete-after" || arg == "--firmware-error-at")
+                   && hasValue) {
             int value = 0;
             if (!toInt(argv[++i], &value)) {
                 std::cerr << argv[0] << ": " << arg << " needs a non-negative number\n";
                 return 2;
             }
-            (arg == "--free" ? freeKb : arg == "--total" ? totalKb : eraseMs) = value;
+            (arg == "--free"                      ? freeKb
+             : arg == "--total"                   ? totalKb
+             : arg == "--erase-ms"                ? eraseMs
+             : arg == "--firmware-complete-after" ? firmwareCompleteAfter
+                                                  : firmwareErrorAt) = value;
         } else if (arg == "--nmea" && hasValue) {
             const std::string path = argv[++i];
             if (!readLines(path, &nmea)) {
@@ -100,6 +109,8 @@ int main(int argc, char **argv)
         logger.setMemory(freeKb, totalKb);
         logger.setDownloadLines(nmea);
         logger.setEraseMs(eraseMs);
+        logger.setFirmwareCompleteAfter(firmwareCompleteAfter);
+        logger.setFirmwareErrorAt(firmwareErrorAt);
         logger.setSilent(silent);
 
         std::cout << logger.devicePath() << std::endl;
