@@ -512,12 +512,6 @@ void SimulatedLogger::sendRaw(const std::string &bytes)
     d->queue(bytes, Clock::now());
 }
 
-unsigned SimulatedLogger::lineBaud() const
-{
-    // The slave stays open for the logger's whole life.
-    return d->currentBaud();
-}
-
 std::vector<SimulatedLogger::Command> SimulatedLogger::commands() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);

@@ -97,10 +97,6 @@ public:
     void sendLine(const std::string &text);
     void sendRaw(const std::string &bytes);
 
-    // The line speed in baud the program has set now (0 for a speed outside
-    // the standard rates).
-    unsigned lineBaud() const;
-
     std::vector<Command> commands() const;
     std::string received() const;                       // every byte so far
     // The bytes of the firmware lines taken so far, in order, over all
