@@ -1,27 +1,127 @@
 #include "MainWindow.h"
+#include "download.h"
+#include "nmea.h"
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace {
+
+QString askForFolder(QWidget *parent, const QString &caption, const QString &start)
+{
+    return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(
+        parent, caption, start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks));
+}
+
+} // namespace
 
 void MainWindow::on_toolButton_BrowseFolder_clicked()
 {
+    const QString current = ui->lineEdit_Gps_Data_path->currentText();
+    const QString start = pathExists(current) ? current : QStringLiteral("c:\\");
+    const QString folder = askForFolder(this, tr("Open Directory"), start);
+    if (folder.isEmpty())
+        return;
+    ui->lineEdit_Gps_Data_path->insertItem(0, folder);
+    ui->lineEdit_Gps_Data_path->setCurrentIndex(0);
 }
 
 void MainWindow::on_download_pushButton_clicked()
 {
+    if (!on_checkinfo_pushButton__clicked()) {
+        qDebug() << " false ";
+        return;
+    }
+    qDebug() << "true";
+    // The version and memory replies are normally handled in here.
+    ao_sleep();
+    last_day_time = firstDayMarker();
+    if (!serial.isOpen())
+        return;
+
+    if (!pathExists(ui->lineEdit_Gps_Data_path->currentText())) {
+        qDebug() << "Gps Data Path no set ";
+        const QString folder = askForFolder(this, tr("Open Directory"), QStringLiteral("/home"));
+        if (folder.isEmpty())
+            return;
+        ui->lineEdit_Gps_Data_path->insertItem(0, folder);
+        ui->lineEdit_Gps_Data_path->setCurrentIndex(0);
+        qDebug() << "Gps Data Path set in " << folder;
+    }
+
+    emit do_waitting(QStringLiteral("working"), QStringLiteral("#down"));
+    serial.write(QStringLiteral("#down\n"));
+    qDebug() << "write #down to port";
 }
 
 void MainWindow::on_found_connect()
 {
+    if (!init_serialport(ui->portName_comboBox->currentText(), 115200))
+        return;
+    day_start_index = 0;
+    day_file_name = QStringLiteral(" ");
+    gps_data_list.clear();
+    emit do_waitting(QStringLiteral("working"), QStringLiteral("on_found_connect write #down"));
+    serial.write(QStringLiteral("#down\n"));
+    qDebug() << "write #down to port in open at 115200";
+    show_pd(tr("Data download is in progress."), 100);
+    progress_bytes = 0;
 }
 
 void MainWindow::on_found_download(QString data)
 {
-    Q_UNUSED(data);
-}
-
-void MainWindow::on_found_downcomplete()
-{
+    expected_bytes = downloadEstimate(data, free_kb, total_kb);
+    qDebug() << expected_bytes;
+    if (pd)
+        pd->setMaximum(expected_bytes);
+    progress_bytes = 0;
+    is_downloading = true;
+    gps_data_list.clear();
+    day_save_failed = false;
 }
 
 void MainWindow::on_downloadstart(QString data)
 {
-    Q_UNUSED(data);
+    if (expected_bytes <= 0)
+        return;
+    CheckGpsData(data);
+    progress_bytes = progressAfterLine(progress_bytes, data.size());
+    if (pd)
+        pd->setValue(progress_bytes);
+}
+
+void MainWindow::on_found_downcomplete()
+{
+    qDebug() << last_day_time.toString(Qt::TextDate);
+    if (expected_bytes == 0) {
+        qDebug() << "No Data Download!";
+        gps_data_list.clear();
+        is_downloading = false;
+        day_start_index = 0;
+        expected_bytes = 0;
+        close_pd();
+        QMessageBox::information(this, tr(" "), tr(" No Data Download! "), QMessageBox::Ok);
+        return;
+    }
+
+    // Success is told only once the files are complete on disk, and only
+    // when every day of the transfer made it there.
+    if (SaveLastDayLog()) {
+        if (day_save_failed) {
+            showSaveFailure();
+        } else {
+            qDebug() << "Save Gps Data finish!";
+            QMessageBox::information(this, tr(" "), tr("Data save finished!"), QMessageBox::Ok);
+        }
+    }
+
+    close_pd();
+    gps_data_list.clear();
+    is_downloading = false;
+    day_start_index = 0;
+    expected_bytes = 0;
 }

@@ -21,7 +21,8 @@ void usage(const char *program)
 {
     std::cerr << "usage: " << program
               << " [--version TEXT] [--free KB] [--total KB] [--nmea FILE]"
-                 " [--erase-ms N] [--silent]\n";
+                 " [--erase-ms N] [--silent]"
+                 " [--pace BYTES_PER_SECOND] [--hang-up-after DATA_BYTES]\n";
 }
 
 bool toInt(const std::string &text, int *value)
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
     int freeKb = 1536;
     int totalKb = 2048;
     int eraseMs = 500;
+    int pace = 0;
+    int hangUpAfter = -1;
     bool silent = false;
     std::vector<std::string> nmea;
 
@@ -67,13 +70,15 @@ int main(int argc, char **argv)
             silent = true;
         } else if (arg == "--version" && hasValue) {
             version = argv[++i];
-        } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms") && hasValue) {
+        } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms" || arg == "--pace"
+                    || arg == "--hang-up-after") && hasValue) {
             int value = 0;
             if (!toInt(argv[++i], &value)) {
                 std::cerr << argv[0] << ": " << arg << " needs a non-negative number\n";
                 return 2;
             }
-            (arg == "--free" ? freeKb : arg == "--total" ? totalKb : eraseMs) = value;
+            (arg == "--free" ? freeKb : arg == "--total" ? totalKb : arg == "--erase-ms" ? eraseMs
+             : arg == "--pace" ? pace : hangUpAfter) = value;
         } else if (arg == "--nmea" && hasValue) {
             const std::string path = argv[++i];
             if (!readLines(path, &nmea)) {
@@ -100,6 +105,8 @@ int main(int argc, char **argv)
         logger.setMemory(freeKb, totalKb);
         logger.setDownloadLines(nmea);
         logger.setEraseMs(eraseMs);
+        logger.setDownloadPace(static_cast<unsigned>(pace));
+        logger.setHangUpAfterDataBytes(hangUpAfter);
         logger.setSilent(silent);
 
         std::cout << logger.devicePath() << std::endl;
