@@ -122,6 +122,13 @@ private:
     QString total_text;
     qint64 last_activity_ms;
     QElapsedTimer clock;
+    // Ticks since the erase last showed a sign of life.
+    int erase_ticks;
+    // True while the watchdog's time-out recovery runs.
+    bool timing_out;
+
+    // Tests look at the window's inner state through it.
+    friend class MainWindowProbe;
 };
 
 #endif // MAINWINDOW_H

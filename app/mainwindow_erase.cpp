@@ -1,13 +1,42 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QPushButton>
 
 void MainWindow::on_erase_memory_pushButton_clicked()
 {
+    QMessageBox confirm;
+    confirm.setWindowTitle(QStringLiteral(" "));
+    confirm.setInformativeText(tr("Are you sure you want to erase the memory?"));
+    confirm.setIcon(QMessageBox::Warning);
+    QAbstractButton *yes = confirm.addButton(QMessageBox::Yes);
+    confirm.addButton(QMessageBox::No);
+    confirm.exec();
+    if (confirm.clickedButton() != yes)
+        return;
+
+    if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
+        return;
+    serial.write(QStringLiteral("#erase\n"));
+    // After the write: a failed write leaves the port in error, and the
+    // status change is then ignored.
+    emit do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+    show_pd(tr("Erasing memory"), 19);
+    qDebug() << "write #erase port in open at speed: " << baud_rate;
 }
 
 void MainWindow::on_found_starterase()
 {
+    emit do_waitting(QStringLiteral("erasing"), QStringLiteral("on_found_starterase waiting "));
 }
 
 void MainWindow::on_found_erasecomplete()
 {
+    close_pd();
+    QMessageBox::information(this, QString(), tr("Erase memory completed!"), QMessageBox::Ok);
+    ui->flashmemory_progressBar->reset();
+    ao_sleep();
+    on_checkinfo_pushButton__clicked();
 }

@@ -24,7 +24,9 @@ MainWindow::MainWindow(QWidget *parent)
       line_len(0),
       free_kb(0),
       total_kb(0),
-      last_activity_ms(0)
+      last_activity_ms(0),
+      erase_ticks(0),
+      timing_out(false)
 {
     line_buf[0] = '\0';
     ui->setupUi(this);

@@ -1,14 +1,91 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
 
+#include <QDebug>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QTimerEvent>
+
+namespace {
+
+// The watchdog gives up once its count reaches this: 50 ticks of 200 ms.
+const int kTimeOutCount = 50;
+
+// How long an erase may run without a word from the logger before the
+// watchdog takes over: 450 ticks of 200 ms, 90 s. Erasing a whole flash
+// takes far longer than any reply, so the usual 10 s would give up on a
+// logger that is still at work; a logger that never reports the end must
+// still not hold the window for ever.
+const int kEraseTicks = 450;
+
+} // namespace
 
 void MainWindow::on_timeout(QString flag, QString Sender)
 {
-    Q_UNUSED(flag);
-    Q_UNUSED(Sender);
+    // A closed port or one in error freezes the status word and the count.
+    if (serial.errorStatus() || !serial.isOpen())
+        return;
+    QProgressBar *count = ui->progressBar_MaxTimeOut;
+    const qint64 now = clock.elapsed();
+    if (flag == QLatin1String("working") && last_activity_ms < now) {
+        last_activity_ms = clock.elapsed();
+        qDebug() << last_activity_ms << Sender << flag;
+        count->setValue(count->value() + 1);
+        work_state = flag;
+    }
+    if (flag == QLatin1String("ready")) {
+        last_activity_ms = clock.elapsed();
+        qDebug() << last_activity_ms << Sender << flag;
+        count->reset();
+        // "ready" from a reply means more is expected: keep waiting.
+        work_state = QStringLiteral("working");
+    }
+    if (flag == QLatin1String("complete")) {
+        last_activity_ms = clock.elapsed();
+        qDebug() << last_activity_ms << Sender << flag;
+        count->reset();
+        work_state = flag;
+    }
+    if (flag == QLatin1String("erasing")) {
+        last_activity_ms = clock.elapsed();
+        qDebug() << last_activity_ms << Sender << flag;
+        erase_ticks = 0;
+        work_state = flag;
+    }
 }
 
 void MainWindow::timerEvent(QTimerEvent *e)
 {
-    Q_UNUSED(e);
+    if (work_state == QLatin1String("erasing")) {
+        // The dialog only shows that the erase goes on; it stops one step
+        // short of its maximum, where it would reset and hide itself.
+        if (pd && pd->value() + 1 < pd->maximum())
+            pd->setValue(pd->value() + 1);
+        if (++erase_ticks > kEraseTicks)
+            work_state = QStringLiteral("working");
+        return;
+    }
+    if (serial.errorStatus() || !serial.isOpen() || work_state != QLatin1String("working"))
+        return;
+    qDebug() << "timer" << e->timerId() << work_state;
+    QProgressBar *count = ui->progressBar_MaxTimeOut;
+    count->setValue(count->value() + 1);
+    if (count->value() < kTimeOutCount || timing_out)
+        return;
+
+    // The recovery serves events (the re-open's waits, the box); a tick that
+    // reached the window meanwhile must not start a second one.
+    timing_out = true;
+    close_pd();
+    on_stop_Button_clicked();
+    QMessageBox::critical(this, tr("open port failed!"), tr("Connect Device Time Out failed!"),
+                          QMessageBox::Abort);
+    // A running download is abandoned; the days already written stay.
+    gps_data_list.clear();
+    is_downloading = false;
+    day_start_index = 0;
+    expected_bytes = 0;
+    work_state = QStringLiteral("ready");
+    count->reset();
+    timing_out = false;
 }

@@ -392,6 +392,9 @@ void TestMainWindow::dispatch()
     PortsFile ports;
     DialogWatcher dialogs;
     MainWindow w;
+    // The dispatcher alone: the features' slots would send signals and set
+    // icons of their own.
+    QObject::disconnect(&w, nullptr, &w, nullptr);
     // A picture none of the replies sets, so any change shows.
     const QImage before = iconImage(QStringLiteral(":/image/folder.ico"));
     widget<QLabel>(w, "label_connection_state")->setPixmap(QPixmap::fromImage(before));

@@ -60,6 +60,8 @@ private slots:
     void download();
     void largeDownloadWhileNobodyReads();
     void eraseCompletesAfterItsTime();
+    void eraseThatNeverCompletes();
+    void answersOnlySomeCommands();
     void firmware_data();
     void firmware();
     void firmwareEndsWhenTheSpeedChanges();
@@ -280,6 +282,35 @@ void tst_SimulatedLogger::eraseCompletesAfterItsTime()
     QVERIFY(sinceWrite.elapsed() >= eraseMs);
 
     // Meanwhile the logger still answers.
+    port.write("#ver\n");
+    QCOMPARE(port.readLines(2, kReplyMs).size(), qsizetype(2));
+}
+
+void tst_SimulatedLogger::eraseThatNeverCompletes()
+{
+    SimulatedLogger logger;
+    logger.setEraseMs(-1);
+    SlavePort port(pathOf(logger), B4800);
+    port.write("#erase\n");
+    QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#StartErase"});
+    QCOMPARE(port.readFor(1000), QByteArray());
+}
+
+void tst_SimulatedLogger::answersOnlySomeCommands()
+{
+    SimulatedLogger logger;
+    logger.setUnanswered({"#ver\n"});
+    SlavePort port(pathOf(logger), B4800);
+    port.write("#ver\n");
+    QCOMPARE(port.readFor(kQuietMs), QByteArray());
+    port.write("#erase\n");
+    QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#StartErase"});
+    QVERIFY(logger.waitForCommands(2, kReplyMs));
+    QVERIFY(!logger.commands()[0].answered);
+    QVERIFY(logger.commands()[1].answered);
+
+    // An empty list answers everything again.
+    logger.setUnanswered({});
     port.write("#ver\n");
     QCOMPARE(port.readLines(2, kReplyMs).size(), qsizetype(2));
 }

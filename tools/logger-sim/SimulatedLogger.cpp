@@ -101,6 +101,7 @@ struct SimulatedLogger::Impl
     int firmwareErrorAt = 0;
     int firmwareCompleteAfter = 0;
     bool silent = false;
+    std::vector<std::string> unanswered;
     unsigned downloadPace = 0;     // bytes a second, 0 = as fast as the line takes it
     long long hangUpAfterData = -1; // data bytes before the cued hang-up, < 0 = never
 
@@ -171,8 +172,11 @@ struct SimulatedLogger::Impl
         if (baud != kTransferBaud)
             firmwareLines = 0; // an upgrade only runs at the transfer speed
 
-        if (firmwareLines == 0 && isCommand(text))
+        if (firmwareLines == 0 && isCommand(text)) {
+            if (std::find(unanswered.begin(), unanswered.end(), text) != unanswered.end())
+                return false;
             return answerCommand(text, baud);
+        }
         if (baud != kTransferBaud)
             return false; // garbled at this speed
         return answerFirmwareLine();
@@ -210,7 +214,8 @@ struct SimulatedLogger::Impl
             return false;
         const Clock::time_point now = Clock::now();
         queue("#StartErase\r\n", now);
-        queue("#erasecomplete\r\n", now + std::chrono::milliseconds(eraseMs));
+        if (eraseMs >= 0)
+            queue("#erasecomplete\r\n", now + std::chrono::milliseconds(eraseMs));
         return true;
     }
 
@@ -523,7 +528,7 @@ bool SimulatedLogger::isHungUp() const
 void SimulatedLogger::setEraseMs(int ms)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->eraseMs = std::max(0, ms);
+    d->eraseMs = ms < 0 ? -1 : ms;
 }
 
 void SimulatedLogger::setFirmwareErrorAt(int n)
@@ -542,6 +547,12 @@ void SimulatedLogger::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->silent = silent;
+}
+
+void SimulatedLogger::setUnanswered(const std::vector<std::string> &commands)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->unanswered = commands;
 }
 
 void SimulatedLogger::hangUp()

@@ -74,7 +74,8 @@ public:
     // True once the master has been closed, by hangUp() or on cue.
     bool isHungUp() const;
 
-    // "#erase\n" at 4800 -> "#StartErase", then after eraseMs "#erasecomplete".
+    // "#erase\n" at 4800 -> "#StartErase", then after eraseMs "#erasecomplete";
+    // a negative time: the erase never completes.
     void setEraseMs(int ms);                            // default 500
 
     // Firmware lines are answered "@LReady" (first) and "@lok" (each further
@@ -83,8 +84,12 @@ public:
     void setFirmwareErrorAt(int n);
     void setFirmwareCompleteAfter(int n);
 
-    // Receive and record, answer nothing.
+    // Receive and record, answer nothing. May be switched at any time.
     void setSilent(bool silent);
+    // Receive and record these commands (exact text, "\n" included, e.g.
+    // "#erase\n"), answer nothing to them; all others as usual. Replaces the
+    // list set before; an empty list answers everything.
+    void setUnanswered(const std::vector<std::string> &commands);
 
     // Closes the master: the program's port sees a hung-up line, and the
     // logger answers and sends nothing from then on. Returns once closed.

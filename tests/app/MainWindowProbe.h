@@ -1,0 +1,46 @@
+#ifndef MAINWINDOWPROBE_H
+#define MAINWINDOWPROBE_H
+
+#include "MainWindow.h"
+
+#include <QCoreApplication>
+#include <QTimerEvent>
+
+// The window's inner state that no widget shows: the status word, the port
+// and the download state. Tests set up a state with it and read what came of
+// an event; the events themselves go through the window's real entry points.
+class MainWindowProbe
+{
+public:
+    static QString workState(const MainWindow &w) { return w.work_state; }
+    static void setWorkState(MainWindow &w, const QString &state) { w.work_state = state; }
+
+    static bool portOpen(MainWindow &w) { return w.serial.isOpen(); }
+    static bool portInError(MainWindow &w) { return w.serial.errorStatus(); }
+
+    static bool isDownloading(const MainWindow &w) { return w.is_downloading; }
+    static void setDownloadState(MainWindow &w, bool downloading, int expectedBytes,
+                                 const QStringList &sentences, int dayStart)
+    {
+        w.is_downloading = downloading;
+        w.expected_bytes = expectedBytes;
+        w.gps_data_list = sentences;
+        w.day_start_index = dayStart;
+    }
+    static int expectedBytes(const MainWindow &w) { return w.expected_bytes; }
+    static QStringList sentences(const MainWindow &w) { return w.gps_data_list; }
+    static int dayStart(const MainWindow &w) { return w.day_start_index; }
+
+    static QProgressDialog *progressDialog(const MainWindow &w) { return w.pd; }
+
+    // One tick of the window's 200 ms timer, delivered as the event loop would.
+    static void tick(MainWindow &w, int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            QTimerEvent e(1);
+            QCoreApplication::sendEvent(&w, &e);
+        }
+    }
+};
+
+#endif // MAINWINDOWPROBE_H

@@ -1,0 +1,392 @@
+// The status word and the reply watchdog: how each status change lands from
+// each state, how the 200 ms ticks count towards the time-out, and the
+// recovery as the user sees it when the logger falls silent.
+#include "AppFixture.h"
+#include "MainWindowProbe.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace {
+
+QProgressBar *countOf(MainWindow &w)
+{
+    return widget<QProgressBar>(w, "progressBar_MaxTimeOut");
+}
+
+// Lets the clock move on, so the next "working" is not in the same
+// millisecond as the change before it.
+void nextMillisecond()
+{
+    QTest::qSleep(2);
+}
+
+// A window whose port is open on a logger that answers nothing yet: the
+// status word is still null and the count at rest.
+struct SilentLogger
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    DialogWatcher dialogs;
+    std::unique_ptr<MainWindow> window;
+
+    SilentLogger()
+    {
+        sim.setSilent(true);
+        ports.setPorts({loggerPort(sim)});
+        window.reset(new MainWindow);
+    }
+    MainWindow &w() { return *window; }
+};
+
+const char *const kTimeOutText = "Connect Device Time Out failed!";
+
+} // namespace
+
+class TestWatchdog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void statusChange_data();
+    void statusChange();
+    void workingInTheSameMillisecond();
+    void countStopsAtFifty();
+    void ignoredWhilePortClosed();
+    void ignoredWhilePortInError();
+
+    void timeOutAfterTicks_data();
+    void timeOutAfterTicks();
+    void ticksRestUnlessWaiting_data();
+    void ticksRestUnlessWaiting();
+    void startEraseKeepsTheCount();
+    void workingDuringEraseEndsErasing();
+    void eraseTicksStepTheDialogWithoutHidingIt();
+
+    void silentLoggerTimesOut();
+};
+
+void TestWatchdog::init()
+{
+    QFile::remove(settingsFile());
+}
+
+void TestWatchdog::statusChange_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("newState");
+    QTest::addColumn<int>("newCount");
+
+    const QString idle;
+    const QString waiting = QStringLiteral("working");
+    const QString done = QStringLiteral("complete");
+    const QString erasing = QStringLiteral("erasing");
+    const QString timedOut = QStringLiteral("ready");
+    struct From
+    {
+        const char *name;
+        QString state;
+        int count;
+    };
+    // Waiting and Erasing hold a running count, to show whether it is kept.
+    const From froms[] = {
+        {"idle", idle, -1}, {"waiting", waiting, 3}, {"done", done, -1},
+        {"erasing", erasing, 3}, {"timed out", timedOut, -1},
+    };
+    for (const From &from : froms) {
+        const QByteArray name(from.name);
+        QTest::newRow(name + ", working") << from.state << from.count << "working" << waiting
+                                          << from.count + 1;
+        // A reply's "ready" means more is expected: the word is "working".
+        QTest::newRow(name + ", ready") << from.state << from.count << "ready" << waiting << -1;
+        QTest::newRow(name + ", complete") << from.state << from.count << "complete" << done << -1;
+        QTest::newRow(name + ", erasing") << from.state << from.count << "erasing" << erasing
+                                          << from.count;
+        QTest::newRow(name + ", other text") << from.state << from.count << "Working" << from.state
+                                             << from.count;
+    }
+}
+
+void TestWatchdog::statusChange()
+{
+    QFETCH(QString, state);
+    QFETCH(int, count);
+    QFETCH(QString, flag);
+
+    SilentLogger f;
+    MainWindow &w = f.w();
+    QVERIFY(MainWindowProbe::portOpen(w));
+    QVERIFY(MainWindowProbe::workState(w).isNull());
+    MainWindowProbe::setWorkState(w, state);
+    countOf(w)->setValue(count);
+    QCOMPARE(countOf(w)->value(), count);
+
+    nextMillisecond();
+    emit w.do_waitting(flag, QStringLiteral("test"));
+    QTEST(MainWindowProbe::workState(w), "newState");
+    QTEST(countOf(w)->value(), "newCount");
+}
+
+void TestWatchdog::workingInTheSameMillisecond()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    // Two changes a few microseconds apart nearly always share a
+    // millisecond; the second then changes nothing. Try until they do.
+    bool sameMillisecondSeen = false;
+    for (int attempt = 0; attempt < 50 && !sameMillisecondSeen; ++attempt) {
+        nextMillisecond();
+        emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
+        emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+        const int after = countOf(w)->value();
+        QVERIFY2(after == -1 || after == 0, qPrintable(QString::number(after)));
+        sameMillisecondSeen = after == -1;
+        QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("working"));
+    }
+    QVERIFY(sameMillisecondSeen);
+
+    // A "working" in a later millisecond counts.
+    nextMillisecond();
+    emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+    QCOMPARE(countOf(w)->value(), 0);
+}
+
+void TestWatchdog::countStopsAtFifty()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
+    countOf(w)->setValue(49);
+    for (int i = 0; i < 3; ++i) {
+        nextMillisecond();
+        emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+    }
+    QCOMPARE(countOf(w)->value(), 50);
+    QVERIFY(f.dialogs.shown().isEmpty());
+    // The next tick finds the count at its limit and gives up.
+    MainWindowProbe::tick(w);
+    QCOMPARE(f.dialogs.texts(), QStringList{QString::fromLatin1(kTimeOutText)});
+}
+
+void TestWatchdog::ignoredWhilePortClosed()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
+    widget<QPushButton>(w, "stop_Button")->click();
+    QVERIFY(!MainWindowProbe::portOpen(w));
+    // Stop waited with the port open for a while; its ticks may have counted.
+    const int frozen = countOf(w)->value();
+
+    MainWindowProbe::tick(w, 60);
+    emit w.found_ready(QStringLiteral("complete"), QStringLiteral("reply"));
+    QCOMPARE(countOf(w)->value(), frozen);
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("working"));
+    QVERIFY(f.dialogs.shown().isEmpty());
+
+    // A later opening goes on from the count where it stopped.
+    widget<QPushButton>(w, "open_Button")->click();
+    QVERIFY(MainWindowProbe::portOpen(w));
+    QCOMPARE(countOf(w)->value(), frozen);
+    MainWindowProbe::tick(w);
+    QCOMPARE(countOf(w)->value(), frozen + 1);
+}
+
+void TestWatchdog::ignoredWhilePortInError()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
+    // A hung-up line makes every read fail: the port stays open, in error.
+    f.sim.hangUp();
+    QTRY_VERIFY(MainWindowProbe::portInError(w));
+    QVERIFY(MainWindowProbe::portOpen(w));
+    const int frozen = countOf(w)->value();
+
+    MainWindowProbe::tick(w, 60);
+    nextMillisecond();
+    emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+    emit w.found_ready(QStringLiteral("complete"), QStringLiteral("reply"));
+    QCOMPARE(countOf(w)->value(), frozen);
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("working"));
+    QVERIFY(f.dialogs.shown().isEmpty());
+}
+
+void TestWatchdog::timeOutAfterTicks_data()
+{
+    QTest::addColumn<bool>("commandAfterReply");
+    QTest::addColumn<int>("ticks");
+    // From a reset the count needs 51 ticks to reach 50; a command after the
+    // reply takes it to 0 first, and then 50 ticks are enough.
+    QTest::newRow("from a reset") << false << 51;
+    QTest::newRow("command after a reply") << true << 50;
+}
+
+void TestWatchdog::timeOutAfterTicks()
+{
+    QFETCH(bool, commandAfterReply);
+    QFETCH(int, ticks);
+
+    SilentLogger f;
+    MainWindow &w = f.w();
+    w.show();
+    w.show_pd(QStringLiteral("Data download is in progress."), 100);
+    MainWindowProbe::setDownloadState(w, true, 40000, {QStringLiteral("$GPGGA\r\n")}, 1);
+
+    emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
+    if (commandAfterReply) {
+        nextMillisecond();
+        emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+    }
+    MainWindowProbe::tick(w, ticks - 1);
+    QCOMPARE(countOf(w)->value(), 49);
+    QVERIFY(f.dialogs.texts().isEmpty());
+    QVERIFY(MainWindowProbe::progressDialog(w));
+
+    MainWindowProbe::tick(w);
+    QList<ShownDialog> boxes;
+    for (const ShownDialog &d : f.dialogs.shown())
+        if (d.kind == QLatin1String("message"))
+            boxes << d;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("open port failed!"));
+    QCOMPARE(boxes[0].text, QString::fromLatin1(kTimeOutText));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Abort));
+    QVERIFY(boxes[0].parentIsWindow);
+
+    // The window is back at rest, its port closed and ready for a new start.
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+    QVERIFY(!MainWindowProbe::portOpen(w));
+    QVERIFY(widget<QPushButton>(w, "open_Button")->isEnabled());
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/disconnction.ICO")));
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("ready"));
+    QCOMPARE(countOf(w)->value(), -1);
+    QVERIFY(!MainWindowProbe::isDownloading(w));
+    QCOMPARE(MainWindowProbe::expectedBytes(w), 0);
+    QVERIFY(MainWindowProbe::sentences(w).isEmpty());
+    QCOMPARE(MainWindowProbe::dayStart(w), 0);
+
+    // After a time-out the ticks rest until the next command.
+    widget<QPushButton>(w, "open_Button")->click();
+    MainWindowProbe::tick(w, 60);
+    QCOMPARE(countOf(w)->value(), -1);
+    QCOMPARE(f.dialogs.texts().size(), 1);
+}
+
+void TestWatchdog::ticksRestUnlessWaiting_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("idle") << QString();
+    QTest::newRow("done") << QStringLiteral("complete");
+}
+
+void TestWatchdog::ticksRestUnlessWaiting()
+{
+    QFETCH(QString, flag);
+    SilentLogger f;
+    MainWindow &w = f.w();
+    if (!flag.isNull())
+        emit w.found_ready(flag, QStringLiteral("reply"));
+    MainWindowProbe::tick(w, 60);
+    QCOMPARE(countOf(w)->value(), -1);
+    QVERIFY(f.dialogs.shown().isEmpty());
+}
+
+void TestWatchdog::startEraseKeepsTheCount()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
+    MainWindowProbe::tick(w, 6);
+    QCOMPARE(countOf(w)->value(), 5);
+
+    invokeLine(w, QStringLiteral("#StartErase"));
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("erasing"));
+    QCOMPARE(countOf(w)->value(), 5);
+    MainWindowProbe::tick(w, 10);
+    QCOMPARE(countOf(w)->value(), 5);
+
+    // A later command goes on from that count.
+    nextMillisecond();
+    emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+    QCOMPARE(countOf(w)->value(), 6);
+}
+
+void TestWatchdog::workingDuringEraseEndsErasing()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    w.show();
+    w.show_pd(QStringLiteral("Erasing memory"), 19);
+    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
+    emit w.do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+    const int start = pd->value();
+    MainWindowProbe::tick(w, 3);
+    QCOMPARE(pd->value(), start + 3);
+    QCOMPARE(countOf(w)->value(), -1);
+
+    // Say a refresh ran Check Info meanwhile: now the watchdog counts and the
+    // dialog no longer moves.
+    nextMillisecond();
+    emit w.do_waitting(QStringLiteral("working"), QStringLiteral("#ver"));
+    MainWindowProbe::tick(w, 3);
+    QCOMPARE(pd->value(), start + 3);
+    QCOMPARE(countOf(w)->value(), 3);
+}
+
+void TestWatchdog::eraseTicksStepTheDialogWithoutHidingIt()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    w.show();
+    w.show_pd(QStringLiteral("Erasing memory"), 19);
+    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
+    emit w.do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+    // At its maximum the dialog would reset and hide itself, and come back
+    // at the next tick: it stops one step short instead.
+    for (int i = 0; i < 60; ++i) {
+        MainWindowProbe::tick(w);
+        QVERIFY2(pd->isVisible(), qPrintable(QStringLiteral("hidden at tick %1").arg(i + 1)));
+    }
+    QCOMPARE(pd->value(), 18);
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("erasing"));
+}
+
+void TestWatchdog::silentLoggerTimesOut()
+{
+    // The one real wait: about 10 s of 200 ms ticks after the last command.
+    SilentLogger f;
+    MainWindow &w = f.w();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    f.sim.clear();
+
+    QElapsedTimer elapsed;
+    widget<QPushButton>(w, "checkinfo_pushButton_")->click();
+    elapsed.start();
+    QVERIFY(f.sim.waitForCommands(1, 2000));
+    QCOMPARE(f.sim.commands()[0].text, std::string("#ver\n"));
+    QVERIFY(QTest::qWaitFor([&] { return !f.dialogs.texts().isEmpty(); }, 20000));
+    QVERIFY2(elapsed.elapsed() >= 9500, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(f.dialogs.texts(), QStringList{QString::fromLatin1(kTimeOutText)});
+    QTRY_VERIFY(!MainWindowProbe::portOpen(w));
+    QVERIFY(widget<QPushButton>(w, "open_Button")->isEnabled());
+
+    // The window is usable again once the logger answers.
+    f.sim.setSilent(false);
+    f.sim.setVersion("V3.1");
+    widget<QPushButton>(w, "checkinfo_pushButton_")->click();
+    QTRY_COMPARE(widget<QLabel>(w, "version_label")->text(), QStringLiteral("V3.1"));
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("complete"));
+    QCOMPARE(f.dialogs.texts().size(), 1);
+}
+
+QTEST_MAIN(TestWatchdog)
+#include "tst_watchdog.moc"
