@@ -1,6 +1,6 @@
 // The simulated logger's download as a device on a serial line sends it: at
-// a set pace or as fast as the line takes it, and cut off by a hang-up in the
-// middle on cue.
+// a set pace or as fast as the line takes it, and cut off in the middle on
+// cue, by a hang-up or by the logger stopping dead.
 #include "SimulatedLogger.h"
 #include "SlavePort.h"
 
@@ -49,8 +49,8 @@ class TestSimDownload : public QObject
 private slots:
     void pacedSpreadsTheTransfer();
     void unpacedDeliversALargeTrackWhole();
-    void hangUpOnCue_data();
-    void hangUpOnCue();
+    void cutOnCue_data();
+    void cutOnCue();
 };
 
 void TestSimDownload::pacedSpreadsTheTransfer()
@@ -91,20 +91,24 @@ void TestSimDownload::unpacedDeliversALargeTrackWhole()
     QCOMPARE(port->readLines(1, 3000), QByteArrayList{"after"});
 }
 
-void TestSimDownload::hangUpOnCue_data()
+void TestSimDownload::cutOnCue_data()
 {
     QTest::addColumn<long long>("after");
     QTest::addColumn<unsigned>("pace");
-    QTest::newRow("before any data") << 0LL << 0u;
-    QTest::newRow("mid-line, unpaced") << 100000LL + 37 << 0u;
-    QTest::newRow("at a line end, paced") << 72LL * 20 << 115200u;
-    QTest::newRow("past the end: whole data, no end line") << 1LL << 0u;
+    QTest::addColumn<bool>("hangUp");
+    QTest::newRow("hang-up before any data") << 0LL << 0u << true;
+    QTest::newRow("hang-up mid-line, unpaced") << 100000LL + 37 << 0u << true;
+    QTest::newRow("hang-up at a line end, paced") << 72LL * 20 << 115200u << true;
+    QTest::newRow("hang-up past the end: whole data, no end line") << 1LL << 0u << true;
+    QTest::newRow("stop mid-line") << 100000LL + 37 << 0u << false;
+    QTest::newRow("stop at a line end, paced") << 72LL * 20 << 115200u << false;
 }
 
-void TestSimDownload::hangUpOnCue()
+void TestSimDownload::cutOnCue()
 {
     QFETCH(long long, after);
     QFETCH(unsigned, pace);
+    QFETCH(bool, hangUp);
     SimulatedLogger logger;
     const auto track = lines(after == 1 ? 3 : 3000, 70);
     std::string data;
@@ -114,28 +118,39 @@ void TestSimDownload::hangUpOnCue()
         after = 1LL << 40;
     logger.setDownloadLines(track);
     logger.setDownloadPace(pace);
-    logger.setHangUpAfterDataBytes(after);
+    if (hangUp)
+        logger.setHangUpAfterDataBytes(after);
+    else
+        logger.setStopAfterDataBytes(after);
     auto port = startDownload(logger);
     QVERIFY(port);
 
-    // Everything up to the cue arrives, nothing after it, then the hang-up.
+    // Everything up to the cue arrives, nothing after it; then the hang-up,
+    // or a line that stays up and quiet, also for what comes later.
     QByteArray got;
     bool hungUp = false;
     QElapsedTimer clock;
     clock.start();
-    while (!hungUp && clock.elapsed() < 20000) {
+    const int quietMs = 500;
+    QElapsedTimer quiet;
+    quiet.start();
+    if (!hangUp)
+        logger.sendLine("late");
+    while (!hungUp && clock.elapsed() < 20000 && (hangUp || quiet.elapsed() < quietMs)) {
         pollfd p{port->handle(), POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
             continue;
         char buf[4096];
         const ssize_t n = ::read(port->handle(), buf, sizeof buf);
-        if (n > 0)
+        if (n > 0) {
             got.append(buf, n);
-        else
+            quiet.restart();
+        } else {
             hungUp = true;
+        }
     }
-    QVERIFY(hungUp);
-    QVERIFY(logger.isHungUp());
+    QCOMPARE(hungUp, hangUp);
+    QCOMPARE(logger.isHungUp(), hangUp);
     const std::string sent = data.substr(0, std::size_t(std::min<long long>(after, (long long)data.size())));
     const QByteArray head = "#download" + QByteArray::number(qulonglong(data.size() + 254) / 255, 16) + "\r\n";
     QCOMPARE(got.size(), head.size() + qsizetype(sent.size()));

@@ -103,7 +103,8 @@ struct SimulatedLogger::Impl
     bool silent = false;
     std::vector<std::string> unanswered;
     unsigned downloadPace = 0;     // bytes a second, 0 = as fast as the line takes it
-    long long hangUpAfterData = -1; // data bytes before the cued hang-up, < 0 = never
+    long long cutAfterData = -1; // data bytes before the cue, < 0 = never
+    bool cutHangsUp = false;     // the cue hangs up, else the logger just stops
 
     // Protocol state.
     bool connectSent = false;
@@ -128,7 +129,8 @@ struct SimulatedLogger::Impl
         bool active = false;
         std::string bytes;
         std::size_t fed = 0;
-        std::size_t hangUpAt = std::string::npos; // offset of the cued hang-up
+        std::size_t cutAt = std::string::npos; // offset of the cue
+        bool hangUp = false;
         unsigned pace = 0;
         Clock::time_point start;
         bool drained = false; // nothing left unread on the line since drainedSince
@@ -237,9 +239,10 @@ struct SimulatedLogger::Impl
         stream.active = true;
         stream.bytes = std::move(bytes);
         stream.fed = 0;
-        stream.hangUpAt = hangUpAfterData < 0
+        stream.cutAt = cutAfterData < 0
             ? std::string::npos
-            : head.size() + std::min<std::size_t>(dataSize, static_cast<std::size_t>(hangUpAfterData));
+            : head.size() + std::min<std::size_t>(dataSize, static_cast<std::size_t>(cutAfterData));
+        stream.hangUp = cutHangsUp;
         stream.pace = downloadPace;
         stream.start = Clock::now();
         wakeThread();
@@ -259,12 +262,16 @@ struct SimulatedLogger::Impl
             allowed = std::min<std::size_t>(allowed, static_cast<std::size_t>(
                 static_cast<unsigned long long>(us.count()) * stream.pace / 1000000));
         }
-        allowed = std::min(allowed, stream.hangUpAt);
+        allowed = std::min(allowed, stream.cutAt);
         const std::size_t n = std::min(allowed - std::min(allowed, stream.fed), slice);
         out.append(stream.bytes, stream.fed, n);
         stream.fed += n;
 
-        if (stream.fed == stream.hangUpAt) {
+        if (stream.fed == stream.cutAt && !stream.hangUp) {
+            // Dead: the rest never comes, and what waits behind it neither.
+            return -1;
+        }
+        if (stream.fed == stream.cutAt) {
             // Hang up only once the program has read what went before: bytes
             // still in the pty would go with the line. The kernel moves them
             // to the reading side a moment after the write, so the line must
@@ -516,7 +523,15 @@ void SimulatedLogger::setDownloadPace(unsigned bytesPerSecond)
 void SimulatedLogger::setHangUpAfterDataBytes(long long bytes)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->hangUpAfterData = bytes;
+    d->cutAfterData = bytes;
+    d->cutHangsUp = true;
+}
+
+void SimulatedLogger::setStopAfterDataBytes(long long bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->cutAfterData = bytes;
+    d->cutHangsUp = false;
 }
 
 bool SimulatedLogger::isHungUp() const

@@ -69,8 +69,14 @@ public:
     void setDownloadPace(unsigned bytesPerSecond);
     // Hangs up (as hangUp() does) in the middle of the next download, once
     // that many bytes of its data lines have gone out and the program has
-    // read them; a negative count (the default) never does.
+    // read them; a negative count (the default) never does. The program's
+    // port sees a failed read, then a dead line.
     void setHangUpAfterDataBytes(long long bytes);
+    // Stops the next download after that many bytes of its data lines and
+    // sends nothing more, the line staying up: a logger that died in the
+    // middle without the line noticing. Negative (the default): never.
+    // Setting either cue drops the other.
+    void setStopAfterDataBytes(long long bytes);
     // True once the master has been closed, by hangUp() or on cue.
     bool isHungUp() const;
 
