@@ -114,6 +114,8 @@ private:
     int progress_bytes;
     // A day of the running transfer could not be saved.
     bool day_save_failed = false;
+    // When the download's progress dialog was last given a value.
+    QElapsedTimer progress_shown;
     char line_buf[256];
     int line_len;
     int free_kb;

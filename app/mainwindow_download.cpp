@@ -11,6 +11,11 @@
 
 namespace {
 
+// How often the progress dialog takes a new value during a transfer: often
+// enough to move smoothly and to keep the window's events flowing, seldom
+// enough that the bar's own bookkeeping stays off the per-line cost.
+const qint64 kProgressEveryMs = 40;
+
 QString askForFolder(QWidget *parent, const QString &caption, const QString &start)
 {
     return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(
@@ -69,6 +74,10 @@ void MainWindow::on_found_connect()
     serial.write(QStringLiteral("#down\n"));
     qDebug() << "write #down to port in open at 115200";
     show_pd(tr("Data download is in progress."), 100);
+    // Shown from the first value on, so each update also serves the window's
+    // pending events, as a modal progress dialog does once it is up.
+    pd->setMinimumDuration(0);
+    progress_shown.invalidate();
     progress_bytes = 0;
 }
 
@@ -79,6 +88,7 @@ void MainWindow::on_found_download(QString data)
     if (pd)
         pd->setMaximum(expected_bytes);
     progress_bytes = 0;
+    progress_shown.invalidate();
     is_downloading = true;
     gps_data_list.clear();
     day_save_failed = false;
@@ -90,8 +100,13 @@ void MainWindow::on_downloadstart(QString data)
         return;
     CheckGpsData(data);
     progress_bytes = progressAfterLine(progress_bytes, data.size());
-    if (pd)
+    // From the maximum on every line goes through, so the dialog ends as it
+    // would with every value: reset at the maximum, deaf above it.
+    if (pd && (progress_bytes >= pd->maximum() || !progress_shown.isValid()
+               || progress_shown.elapsed() >= kProgressEveryMs)) {
+        progress_shown.start();
         pd->setValue(progress_bytes);
+    }
 }
 
 void MainWindow::on_found_downcomplete()
