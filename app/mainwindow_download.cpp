@@ -99,11 +99,21 @@ void MainWindow::on_downloadstart(QString data)
     if (expected_bytes <= 0)
         return;
     CheckGpsData(data);
+    const int before = progress_bytes;
     progress_bytes = progressAfterLine(progress_bytes, data.size());
-    // From the maximum on every line goes through, so the dialog ends as it
-    // would with every value: reset at the maximum, deaf above it.
-    if (pd && (progress_bytes >= pd->maximum() || !progress_shown.isValid()
-               || progress_shown.elapsed() >= kProgressEveryMs)) {
+    if (!pd)
+        return;
+    // The dialog ends as it would with every value given: it resets and
+    // hides at its maximum exactly, and above it the bar keeps the last
+    // value that fitted.
+    const int maximum = pd->maximum();
+    if (progress_bytes > maximum) {
+        if (before < maximum && pd->value() != before)
+            pd->setValue(before);
+        return;
+    }
+    if (progress_bytes == maximum || !progress_shown.isValid()
+        || progress_shown.elapsed() >= kProgressEveryMs) {
         progress_shown.start();
         pd->setValue(progress_bytes);
     }

@@ -181,6 +181,8 @@ private slots:
     void cancelledFolderSendsNothing();
     void browseButton();
     void progressAdvancesWhileTheWindowPaints();
+    void progressDialogAtItsMaximum();
+    void endHandledInsideTheProgressUpdate();
     void loggerStopsMidwayTimesOut();
     void hangUpMidwayKeepsTheEndedDays();
     void readOnlyFolderLosesNothing();
@@ -490,6 +492,69 @@ void TestDownload::progressAdvancesWhileTheWindowPaints()
     QVERIFY(std::is_sorted(values.begin(), values.end()));
     QVERIFY2(counter.paints >= 5, qPrintable(QString::number(counter.paints)));
     QTRY_COMPARE(rig.dialogs.texts(), QStringList{kFinished});
+}
+
+// An estimate met exactly: the dialog resets and hides itself, the transfer
+// goes on; too small an estimate leaves the bar where it was.
+void TestDownload::progressDialogAtItsMaximum()
+{
+    Rig rig;
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    QProgressDialog *pd = MainWindowProbe::progressDialog(rig.w());
+    QVERIFY(pd && pd->isVisible());
+    QCOMPARE(pd->maximum(), 100);
+    invokeLine(rig.w(), QStringLiteral("#download1")); // 255 + 20480
+    QCOMPARE(pd->maximum(), 20735);
+    const QString fix = qs(nmea::rmc(utc(27, 9, 0, 0)));
+    invokeLine(rig.w(), fix);
+    QCOMPARE(pd->value(), fix.size() + 2);
+    // 20735 in all, this line's "\r\n" included.
+    invokeLine(rig.w(), QString(20735 - (fix.size() + 2) - 2, u'x'));
+    QVERIFY(!pd->isVisible());
+    QCOMPARE(MainWindowProbe::progressDialog(rig.w()), pd); // still held
+    const QString more = qs(nmea::gga(utc(27, 9, 0, 1)));
+    invokeLine(rig.w(), more);
+    QVERIFY(!pd->isVisible());
+    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-09-00-00.nmea", bytes({fix, more})}}));
+
+    // Over the top at once: the bar stays at the last value that fitted,
+    // also when that one came too soon after the one before to be drawn.
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    pd = MainWindowProbe::progressDialog(rig.w());
+    invokeLine(rig.w(), QStringLiteral("#download0"));
+    invokeLine(rig.w(), QString(1000, u'x'));
+    invokeLine(rig.w(), QString(500, u'x'));
+    invokeLine(rig.w(), QString(30000, u'x'));
+    QCOMPARE(pd->value(), 1504);
+    QVERIFY(pd->isVisible());
+    invokeLine(rig.w(), QString(10, u'x'));
+    QCOMPARE(pd->value(), 1504);
+}
+
+// The dialog's value update serves pending events, as a modal progress dialog
+// does once it is up: the end of the transfer, queued behind a data line, is
+// handled inside that line's update, and the dialog stays valid until the
+// update has returned.
+void TestDownload::endHandledInsideTheProgressUpdate()
+{
+    Rig rig;
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    QPointer<QProgressDialog> pd = MainWindowProbe::progressDialog(rig.w());
+    invokeLine(rig.w(), QStringLiteral("#download10"));
+    const QString fix = qs(nmea::rmc(utc(27, 9, 0, 0)));
+    const QString next = qs(nmea::gga(utc(27, 9, 0, 1)));
+    invokeLine(rig.w(), fix);
+    QTest::qSleep(60); // the next line's value is due
+    QMetaObject::invokeMethod(&rig.w(), "onLineReceived", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("#downcomplete")));
+    invokeLine(rig.w(), next);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
+    QVERIFY(pd);
+    QTRY_VERIFY(!pd);
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-09-00-00.nmea", bytes({fix, next})}}));
 }
 
 // The logger dies in the middle of the second day. The first day's file is
