@@ -138,6 +138,13 @@ bool writeDayFile(const QString &path, const QStringList &sentences, qsizetype f
             chunk.resize(0);
         }
     }
+    // This Qt's commit() renames the file into place even when the last
+    // buffered bytes failed to go out on closing; flushing first catches
+    // that.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

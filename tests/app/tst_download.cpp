@@ -186,6 +186,7 @@ private slots:
     void loggerStopsMidwayTimesOut();
     void hangUpMidwayKeepsTheEndedDays();
     void readOnlyFolderLosesNothing();
+    void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
     void filesReadByGpsbabel();
 };
@@ -642,17 +643,29 @@ void TestDownload::readOnlyFolderLosesNothing()
     QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
 }
 
-// A write that fails half way (here the file size limit) leaves the earlier
-// file of that name as it was; the next day is saved; the end says failed.
+// A write that fails (here at the file size limit) leaves the earlier file
+// of that name as it was; the next day is saved; the end says failed.
+void TestDownload::failedWriteKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<int>("fixes");
+    QTest::addColumn<int>("limit");
+    // The 27th far over the limit: the failure shows while writing.
+    QTest::newRow("on a write") << utc(27, 23, 40, 0) << 20 * 60 + 30 << 64 * 1024;
+    // The 27th a few KB over: it shows only when the file is completed.
+    QTest::newRow("on completing the file") << utc(27, 23, 59, 0) << 60 + 15 << 4 * 1024;
+}
+
 void TestDownload::failedWriteKeepsTheEarlierFile()
 {
+    QFETCH(QDateTime, start);
+    QFETCH(int, fixes);
+    QFETCH(int, limit);
     Rig rig;
-    // The 27th at one fix a second for 20 minutes: far over 64 KB; the 28th
-    // short.
-    const auto track = nmea::track(utc(27, 23, 40, 0), 20 * 60 + 30, 1);
+    const auto track = nmea::track(start, fixes, 1);
     rig.setLines(track);
-    const QString earlier = rig.folder.filePath("Varnelo_2012-08-27-23-40-00.nmea");
-    QFile f(earlier);
+    const QString name = QStringLiteral("Varnelo_2012-08-27-%1.nmea").arg(start.toString("hh-mm-ss"));
+    QFile f(rig.folder.filePath(name));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("saved before");
     f.close();
@@ -660,7 +673,7 @@ void TestDownload::failedWriteKeepsTheEarlierFile()
     rlimit saved;
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t(limit);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool ended = rig.download();
@@ -670,12 +683,13 @@ void TestDownload::failedWriteKeepsTheEarlierFile()
 
     QCOMPARE(rig.dialogs.texts(), QStringList(2, kSaveFailed));
     const Files got = rig.files();
-    QCOMPARE(got.keys(), (QStringList{"Varnelo_2012-08-27-23-40-00.nmea", "Varnelo_2012-08-28-00-00-00.nmea"}));
-    QCOMPARE(got["Varnelo_2012-08-27-23-40-00.nmea"], QByteArray("saved before"));
-    QByteArray day28;
-    for (std::size_t k = 2 * 20 * 60 + 1; k < track.size(); ++k)
-        day28 += QByteArray::fromStdString(track[k]) + "\r\n";
-    QVERIFY(got["Varnelo_2012-08-28-00-00-00.nmea"] == day28);
+    QCOMPARE(got.keys(), (QStringList{name, "Varnelo_2012-08-28-00-00-00.nmea"}));
+    QCOMPARE(got[name], QByteArray("saved before"));
+    const std::size_t day28 = std::size_t(2 * start.secsTo(utc(28, 0, 0, 0)) + 1);
+    QByteArray rest;
+    for (std::size_t k = day28; k < track.size(); ++k)
+        rest += QByteArray::fromStdString(track[k]) + "\r\n";
+    QVERIFY(got["Varnelo_2012-08-28-00-00-00.nmea"] == rest);
 }
 
 // An outside NMEA reader takes the files: every fix of a day, and the GPGGA
