@@ -18,16 +18,11 @@ int main(int argc, char **argv)
 
     end.start();
     button->click();
-    while (end.ms() < 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    const double seconds = double(end.ms()) / 1000.0;
-
-    int days = 0;
-    const bool whole = rig.filesHoldTheTrack(&days);
+    const double seconds = rig.finish(end);
+    if (seconds < 0)
+        return 1;
     const double bytes = double(rig.bytes());
-    std::printf("track: %.1f MB in %zu lines over %d days; day files %s\n", bytes / 1e6, rig.track.size(), days,
-                whole ? "hold it byte for byte" : "DIFFER FROM IT");
     std::printf("end to end: %.2f s from the click to the end message, %.2f MB/s = %.0fx the line rate"
                 " (target 100x)\n", seconds, bytes / seconds / 1e6, bytes / seconds / kLineRate);
-    return whole ? 0 : 1;
+    return 0;
 }

@@ -61,19 +61,14 @@ int main(int argc, char **argv)
         }
         deliver(w, QStringLiteral("#downcomplete"));
     });
-    while (end.ms() < 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    const double seconds = rig.finish(end);
     reader.join();
-    const double seconds = double(end.ms()) / 1000.0;
-
-    int days = 0;
-    const bool whole = rig.filesHoldTheTrack(&days);
+    if (seconds < 0)
+        return 1;
     const double bytes = double(rig.bytes());
-    std::printf("track: %.1f MB in %zu lines over %d days; day files %s\n", bytes / 1e6, rig.track.size(), days,
-                whole ? "hold it byte for byte" : "DIFFER FROM IT");
     std::printf("data path: %.3f s, %.1f MB/s = %.0fx the line rate (target 1000x)\n", seconds,
                 bytes / seconds / 1e6, bytes / seconds / kLineRate);
     std::printf("memory held for the download: %.1f MB = %.2fx its size (target <= 4x)\n", double(heapHeld) / 1e6,
                 double(heapHeld) / bytes);
-    return whole ? 0 : 1;
+    return 0;
 }

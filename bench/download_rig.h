@@ -81,24 +81,29 @@ struct DownloadRig
 
     std::size_t bytes() const { return nmea::wireSize(track); }
 
-    // The day files, in name order (the track's days come in order), hold
-    // exactly the track.
-    bool filesHoldTheTrack(int *days) const
+    // Waits for the end message, checks that the day files, in name order
+    // (the track's days come in order), hold exactly the track, and prints
+    // the track. Returns the seconds on the clock, or -1 when the files
+    // differ.
+    double finish(const EndClock &end) const
     {
+        while (end.ms() < 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         QByteArray all;
         const QStringList names = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
-        *days = int(names.size());
         for (const QString &name : names) {
             QFile f(QDir(folder.path()).filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                return false;
-            all += f.readAll();
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
         }
         QByteArray expected;
         expected.reserve(qsizetype(bytes()));
         for (const std::string &l : track)
             expected.append(l.data(), qsizetype(l.size())).append("\r\n");
-        return all == expected;
+        const bool whole = all == expected;
+        std::printf("track: %.1f MB in %zu lines over %d days; day files %s\n", double(bytes()) / 1e6,
+                    track.size(), int(names.size()), whole ? "hold it byte for byte" : "DIFFER FROM IT");
+        return whole ? double(end.ms()) / 1000.0 : -1;
     }
 };
 

@@ -568,6 +568,16 @@ struct CutMidway
     std::size_t day28 = 2 * 60 + 1;
     long long cut = (long long)(nmea::wireSize({track.begin(), track.begin() + day28 + 2}) + 20);
 
+    void start(Rig &rig, bool hangUp) const
+    {
+        rig.setLines(track);
+        if (hangUp)
+            rig.sim.setHangUpAfterDataBytes(cut);
+        else
+            rig.sim.setStopAfterDataBytes(cut);
+        rig.click();
+    }
+
     Files day27() const
     {
         QByteArray bytes;
@@ -581,9 +591,7 @@ void TestDownload::loggerStopsMidwayTimesOut()
 {
     Rig rig;
     CutMidway cut;
-    rig.setLines(cut.track);
-    rig.sim.setStopAfterDataBytes(cut.cut);
-    rig.click();
+    cut.start(rig, false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.files(), cut.day27(), 20000);
     QTest::qWait(300); // the lines up to the cut
     QVERIFY(MainWindowProbe::isDownloading(rig.w()));
@@ -603,9 +611,7 @@ void TestDownload::hangUpMidwayKeepsTheEndedDays()
 {
     Rig rig;
     CutMidway cut;
-    rig.setLines(cut.track);
-    rig.sim.setHangUpAfterDataBytes(cut.cut);
-    rig.click();
+    cut.start(rig, true);
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHungUp(), 20000);
     QTRY_COMPARE(rig.files(), cut.day27());
     QTest::qWait(300);
