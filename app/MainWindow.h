@@ -131,6 +131,12 @@ private:
 
     // Tests look at the window's inner state through it.
     friend class MainWindowProbe;
+
+    // Firmware upgrade: the next line from the file (or nothing once there is
+    // no file) goes out, the progress follows.
+    void send_firmware_line(bool log_line);
+    void stop_firmware_upgrade_after_read_failure();
+    bool firmware_read_failed = false; // the latest ReadFileLine could not read
 };
 
 #endif // MAINWINDOW_H

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QIcon>
 #include <QProgressDialog>
 #include <QTimer>
@@ -77,6 +78,7 @@ MainWindow::~MainWindow()
     WriteReg();
     delete enumerator;
     delete ui;
+    delete firmware_file;
 }
 
 void MainWindow::setStatusIcon(const QString &resource)

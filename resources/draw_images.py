@@ -8,6 +8,8 @@ Run it from anywhere; it rewrites the files next to it:
     image/folder.ico     (32 x 32, 24 bits per pixel)
     image/logo.png       (461 x 125, 8-bit RGBA)
     logo.icns            (16 x 16 and 32 x 32 with their masks)
+    desktop/varnelo-utility-48.png, desktop/varnelo-utility-128.png
+                         (the application icon for the desktop's menu)
 
 Only the Python standard library is used, and the output depends on nothing
 but this file, so running it twice gives the same bytes.
@@ -524,6 +526,9 @@ def main():
         HERE / "logo.icns": icns([(app_icon(16), b"is32", b"s8mk"),
                                   (app_icon(32), b"il32", b"l8mk")]),
     }
+    (HERE / "desktop").mkdir(exist_ok=True)
+    for size in (48, 128):
+        outputs[HERE / "desktop" / f"varnelo-utility-{size}.png"] = png_rgba(app_icon(size))
     for path, data in outputs.items():
         path.write_bytes(data)
         print(f"{path.relative_to(HERE)}: {len(data)} bytes")

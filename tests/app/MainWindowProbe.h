@@ -17,6 +17,8 @@ public:
 
     static bool portOpen(MainWindow &w) { return w.serial.isOpen(); }
     static bool portInError(MainWindow &w) { return w.serial.errorStatus(); }
+    // Writes on the window's port as a feature would.
+    static void write(MainWindow &w, const QString &text) { w.serial.write(text); }
 
     static bool isDownloading(const MainWindow &w) { return w.is_downloading; }
     static void setDownloadState(MainWindow &w, bool downloading, int expectedBytes,

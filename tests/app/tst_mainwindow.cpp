@@ -2,6 +2,7 @@
 // Check Info, the port list with hot-plug refresh, Open and Stop, the reply
 // dispatch, the progress dialog and the firmware section.
 #include "AppFixture.h"
+#include "TextFit.h"
 #include "centring.h"
 #include "fixedlayoutfonts.h"
 
@@ -516,19 +517,7 @@ void TestMainWindow::textsFitTheirWidgets()
     fitFontsToFixedLayout(&w);
     QCOMPARE(QFontInfo(w.font()).pixelSize(), 13);
 
-    QStringList cut;
-    for (QLabel *label : w.findChildren<QLabel *>()) {
-        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
-            continue;
-        const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
-        if (need > label->width())
-            cut << QStringLiteral("%1 needs %2 of %3").arg(label->objectName()).arg(need).arg(label->width());
-    }
-    for (QPushButton *button : w.findChildren<QPushButton *>()) {
-        const int need = QFontMetrics(button->font()).horizontalAdvance(button->text());
-        if (need > button->width() - 8)
-            cut << QStringLiteral("%1 needs %2 of %3").arg(button->objectName()).arg(need).arg(button->width());
-    }
+    const QStringList cut = cutOffTexts(&w);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 

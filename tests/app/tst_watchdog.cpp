@@ -39,6 +39,15 @@ struct SilentLogger
         window.reset(new MainWindow);
     }
     MainWindow &w() { return *window; }
+
+    // The window as an erase leaves it: erasing, its dialog on screen.
+    QProgressDialog *startErasing()
+    {
+        window->show();
+        window->show_pd(QStringLiteral("Erasing memory"), 19);
+        emit window->do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+        return MainWindowProbe::progressDialog(*window);
+    }
 };
 
 const char *const kTimeOutText = "Connect Device Time Out failed!";
@@ -203,9 +212,11 @@ void TestWatchdog::ignoredWhilePortInError()
     SilentLogger f;
     MainWindow &w = f.w();
     emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
-    // A hung-up line makes every read fail: the port stays open, in error.
+    // A write to a hung-up line fails: the port stays open, in error. (Its
+    // reads need not fail: once hung up they may just come back empty.)
     f.sim.hangUp();
-    QTRY_VERIFY(MainWindowProbe::portInError(w));
+    MainWindowProbe::write(w, QStringLiteral("#ver\n"));
+    QVERIFY(MainWindowProbe::portInError(w));
     QVERIFY(MainWindowProbe::portOpen(w));
     const int frozen = countOf(w)->value();
 
@@ -323,10 +334,7 @@ void TestWatchdog::workingDuringEraseEndsErasing()
 {
     SilentLogger f;
     MainWindow &w = f.w();
-    w.show();
-    w.show_pd(QStringLiteral("Erasing memory"), 19);
-    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
-    emit w.do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+    QProgressDialog *pd = f.startErasing();
     const int start = pd->value();
     MainWindowProbe::tick(w, 3);
     QCOMPARE(pd->value(), start + 3);
@@ -345,10 +353,7 @@ void TestWatchdog::eraseTicksStepTheDialogWithoutHidingIt()
 {
     SilentLogger f;
     MainWindow &w = f.w();
-    w.show();
-    w.show_pd(QStringLiteral("Erasing memory"), 19);
-    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
-    emit w.do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
+    QProgressDialog *pd = f.startErasing();
     // At its maximum the dialog would reset and hide itself, and come back
     // at the next tick: it stops one step short instead.
     for (int i = 0; i < 60; ++i) {

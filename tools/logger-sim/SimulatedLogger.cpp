@@ -100,6 +100,7 @@ struct SimulatedLogger::Impl
     int eraseMs = 500;
     int firmwareErrorAt = 0;
     int firmwareCompleteAfter = 0;
+    std::vector<std::string> firmwareReplies;
     bool silent = false;
     std::vector<std::string> unanswered;
     unsigned downloadPace = 0;     // bytes a second, 0 = as fast as the line takes it
@@ -113,7 +114,10 @@ struct SimulatedLogger::Impl
     // Records.
     std::string received;
     std::string partial;
+    unsigned partialBaud = 0;
+    Clock::time_point partialDue;
     std::vector<Command> commands;
+    std::string firmwareReceived;
 
     // Output, sent by the thread in order of due time.
     std::vector<Pending> pending;
@@ -181,6 +185,7 @@ struct SimulatedLogger::Impl
         }
         if (baud != kTransferBaud)
             return false; // garbled at this speed
+        firmwareReceived += text;
         return answerFirmwareLine();
     }
 
@@ -308,9 +313,24 @@ struct SimulatedLogger::Impl
             queueLine("@lcomplete");
             firmwareLines = 0;
         } else {
-            queueLine(n == 1 ? "@LReady" : "@lok");
+            const std::size_t i = static_cast<std::size_t>(n - 1);
+            const std::string reply =
+                i < firmwareReplies.size() ? firmwareReplies[i] : n == 1 ? "@LReady" : "@lok";
+            queueLine(reply);
+            if (reply == "@lerror" || reply == "@lcomplete")
+                firmwareLines = 0;
         }
         return true;
+    }
+
+    // Called with the mutex held.
+    void takeLine(unsigned baud)
+    {
+        Command c{partial, baud, false};
+        partial.clear();
+        if (!silent)
+            c.answered = answer(c.text, baud);
+        commands.push_back(c);
     }
 
     // Called with the mutex held.
@@ -319,15 +339,31 @@ struct SimulatedLogger::Impl
         received.append(bytes, n);
         for (std::size_t i = 0; i < n; ++i) {
             partial.push_back(bytes[i]);
-            if (bytes[i] != '\n')
-                continue;
-            Command c{partial, baud, false};
-            partial.clear();
-            if (!silent)
-                c.answered = answer(c.text, baud);
-            commands.push_back(c);
+            if (bytes[i] == '\n')
+                takeLine(baud);
+        }
+        if (!partial.empty()) {
+            partialBaud = baud;
+            partialDue = Clock::now() + std::chrono::milliseconds(firmwarePieceGapMs);
         }
         changed.notify_all();
+    }
+
+    // Called with the mutex held: a firmware piece without a line feed is
+    // complete once the line has gone quiet. Returns the poll time-out until
+    // that moment, -1 when no piece is pending.
+    int takeQuietPiece()
+    {
+        if (partial.empty() || partialBaud != kTransferBaud)
+            return -1;
+        const Clock::time_point now = Clock::now();
+        if (now < partialDue) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(partialDue - now);
+            return static_cast<int>(wait.count()) + 1;
+        }
+        takeLine(partialBaud);
+        changed.notify_all();
+        return -1;
     }
 
     // Called with the mutex held: moves what is due into the output buffer,
@@ -379,7 +415,10 @@ struct SimulatedLogger::Impl
                     hangUpRequested = false;
                     changed.notify_all();
                 }
+                const int pieceTimeout = takeQuietPiece();
                 timeout = collectDue();
+                if (pieceTimeout >= 0 && (timeout < 0 || pieceTimeout < timeout))
+                    timeout = pieceTimeout;
                 const int streamTimeout = feedStream();
                 if (streamTimeout >= 0 && (timeout < 0 || streamTimeout < timeout))
                     timeout = streamTimeout;
@@ -558,6 +597,12 @@ void SimulatedLogger::setFirmwareCompleteAfter(int n)
     d->firmwareCompleteAfter = n;
 }
 
+void SimulatedLogger::setFirmwareReplies(const std::vector<std::string> &replies)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->firmwareReplies = replies;
+}
+
 void SimulatedLogger::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -604,6 +649,18 @@ std::string SimulatedLogger::received() const
     return d->received;
 }
 
+std::string SimulatedLogger::firmwareReceived() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->firmwareReceived;
+}
+
+unsigned SimulatedLogger::lineBaud() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->currentBaud();
+}
+
 bool SimulatedLogger::waitForCommands(std::size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(d->mutex);
@@ -616,4 +673,5 @@ void SimulatedLogger::clear()
     std::lock_guard<std::mutex> lock(d->mutex);
     d->received.clear();
     d->commands.clear();
+    d->firmwareReceived.clear();
 }

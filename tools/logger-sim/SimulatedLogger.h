@@ -89,6 +89,14 @@ public:
     // "@lcomplete" for setFirmwareCompleteAfter(n). 0 (the default) = never.
     void setFirmwareErrorAt(int n);
     void setFirmwareCompleteAfter(int n);
+    // The reply to each line of an upgrade in turn ("@LReady", "@lok", ...;
+    // "@lerror" and "@lcomplete" end it); lines beyond the list get the
+    // replies above. The two cues above win where they fall.
+    void setFirmwareReplies(const std::vector<std::string> &replies);
+    // A firmware line sent without a line feed (a piece of a long line, or a
+    // line cut at a zero byte) is taken as a line of its own once nothing
+    // more arrives for firmwarePieceGapMs, as the program waits for its reply.
+    static constexpr int firmwarePieceGapMs = 100;
 
     // Receive and record, answer nothing. May be switched at any time.
     void setSilent(bool silent);
@@ -108,9 +116,15 @@ public:
 
     std::vector<Command> commands() const;
     std::string received() const;                       // every byte so far
+    // The bytes of the firmware lines taken so far, in order, over all
+    // upgrades (a silent logger takes none).
+    std::string firmwareReceived() const;
+    // The line speed in baud the program has set now (0: none of the rates).
+    unsigned lineBaud() const;
     // True once at least count commands have arrived.
     bool waitForCommands(std::size_t count, int timeoutMs) const;
-    // Forgets received bytes and commands (a line half received stays).
+    // Forgets received bytes, firmware bytes and commands (a line half
+    // received stays).
     void clear();
 
 private:

@@ -21,7 +21,8 @@ void usage(const char *program)
 {
     std::cerr << "usage: " << program
               << " [--version TEXT] [--free KB] [--total KB] [--nmea FILE]"
-                 " [--erase-ms N] [--silent]"
+                 " [--erase-ms N] [--firmware-complete-after N]"
+                 " [--firmware-error-at N] [--silent]"
                  " [--pace BYTES_PER_SECOND] [--hang-up-after DATA_BYTES]\n";
 }
 
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
     int freeKb = 1536;
     int totalKb = 2048;
     int eraseMs = 500;
+    int firmwareCompleteAfter = 0;
+    int firmwareErrorAt = 0;
     int pace = 0;
     int hangUpAfter = -1;
     bool silent = false;
@@ -70,15 +73,22 @@ int main(int argc, char **argv)
             silent = true;
         } else if (arg == "--version" && hasValue) {
             version = argv[++i];
-        } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms" || arg == "--pace"
-                    || arg == "--hang-up-after") && hasValue) {
+        } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms"
+                    || arg == "--firmware-complete-after" || arg == "--firmware-error-at"
+                    || arg == "--pace" || arg == "--hang-up-after")
+                   && hasValue) {
             int value = 0;
             if (!toInt(argv[++i], &value)) {
                 std::cerr << argv[0] << ": " << arg << " needs a non-negative number\n";
                 return 2;
             }
-            (arg == "--free" ? freeKb : arg == "--total" ? totalKb : arg == "--erase-ms" ? eraseMs
-             : arg == "--pace" ? pace : hangUpAfter) = value;
+            (arg == "--free"                      ? freeKb
+             : arg == "--total"                   ? totalKb
+             : arg == "--erase-ms"                ? eraseMs
+             : arg == "--firmware-complete-after" ? firmwareCompleteAfter
+             : arg == "--firmware-error-at"       ? firmwareErrorAt
+             : arg == "--pace"                    ? pace
+                                                  : hangUpAfter) = value;
         } else if (arg == "--nmea" && hasValue) {
             const std::string path = argv[++i];
             if (!readLines(path, &nmea)) {
@@ -105,6 +115,8 @@ int main(int argc, char **argv)
         logger.setMemory(freeKb, totalKb);
         logger.setDownloadLines(nmea);
         logger.setEraseMs(eraseMs);
+        logger.setFirmwareCompleteAfter(firmwareCompleteAfter);
+        logger.setFirmwareErrorAt(firmwareErrorAt);
         logger.setDownloadPace(static_cast<unsigned>(pace));
         logger.setHangUpAfterDataBytes(hangUpAfter);
         logger.setSilent(silent);
