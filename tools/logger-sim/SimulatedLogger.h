@@ -70,7 +70,8 @@ public:
     // Hangs up (as hangUp() does) in the middle of the next download, once
     // that many bytes of its data lines have gone out and the program has
     // read them; a negative count (the default) never does. The program's
-    // port sees a failed read, then a dead line.
+    // port sees the line hang up: a read under way may fail, later reads
+    // get nothing.
     void setHangUpAfterDataBytes(long long bytes);
     // Stops the next download after that many bytes of its data lines and
     // sends nothing more, the line staying up: a logger that died in the
