@@ -40,7 +40,7 @@ public:
     void CheckGpsData(QString data);
     bool CheckGpsDataFormat(QString sentence);
     bool IsAnotherDay(QString sentence);
-    void SaveDayLog(QString file_name);
+    void SaveDayLog(QString sentence);
     bool ReadFileLine(char *buf, int *len);
 
 protected:
@@ -96,6 +96,9 @@ private slots:
 private:
     // Shows one of the five status icons in the connection label.
     void setStatusIcon(const QString &resource);
+    // The day still being collected, written at the end of a transfer.
+    bool SaveLastDayLog();
+    void showSaveFailure();
 
     Ui_MainWindow *ui;
     QAsyncSerial serial;
@@ -111,6 +114,10 @@ private:
     int baud_rate;
     int expected_bytes;
     int progress_bytes;
+    // A day of the running transfer could not be saved.
+    bool day_save_failed = false;
+    // When the download's progress dialog was last given a value.
+    QElapsedTimer progress_shown;
     char line_buf[256];
     int line_len;
     int free_kb;

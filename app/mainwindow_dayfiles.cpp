@@ -1,23 +1,80 @@
 #include "MainWindow.h"
+#include "nmea.h"
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QMessageBox>
+
+// Every data line is logged; with debug output off that costs one test.
+Q_LOGGING_CATEGORY(lcDataLines, "varnelo.download.lines")
 
 void MainWindow::CheckGpsData(QString data)
 {
-    Q_UNUSED(data);
+    qCDebug(lcDataLines) << data;
+    // The text before the first "$" is no sentence. The line is walked as
+    // it came; a nested event loop below may change the list, never it.
+    const QStringView line(data);
+    qsizetype at = line.indexOf(u'$');
+    while (at >= 0) {
+        const qsizetype next = line.indexOf(u'$', at + 1);
+        const QStringView text = line.mid(at + 1, next < 0 ? -1 : next - at - 1);
+        QString sentence;
+        sentence.reserve(text.size() + 3);
+        sentence.append(u'$').append(text).append(QLatin1String("\r\n"));
+        if (CheckGpsDataFormat(sentence)) {
+            gps_data_list.append(sentence);
+            SaveDayLog(sentence);
+        }
+        at = next;
+    }
 }
 
 bool MainWindow::CheckGpsDataFormat(QString sentence)
 {
-    Q_UNUSED(sentence);
-    return false;
+    return isAcceptedSentence(sentence);
 }
 
 bool MainWindow::IsAnotherDay(QString sentence)
 {
-    Q_UNUSED(sentence);
+    QDateTime ended;
+    if (!turnsDay(sentence, last_day_time, &ended))
+        return false;
+    day_file_name = dayFilePath(ui->lineEdit_Gps_Data_path->currentText(), ended);
+    return true;
+}
+
+void MainWindow::SaveDayLog(QString sentence)
+{
+    if (!IsAnotherDay(sentence))
+        return;
+    // The sentence just appended opens the new day; the ended day runs up
+    // to the one before it.
+    const qsizetype opening = gps_data_list.size() - 1;
+    const bool saved = writeDayFile(day_file_name, gps_data_list, day_start_index, opening - 1);
+    // Moved on before the box: lines handled while it is open belong to the
+    // new day.
+    day_start_index = int(opening);
+    if (!saved) {
+        day_save_failed = true;
+        showSaveFailure();
+        qDebug() << "save Gps Data failed!";
+    }
+}
+
+bool MainWindow::SaveLastDayLog()
+{
+    day_file_name = dayFilePath(ui->lineEdit_Gps_Data_path->currentText(), last_day_time);
+    if (writeDayFile(day_file_name, gps_data_list, day_start_index, gps_data_list.size() - 1))
+        return true;
+    day_save_failed = true;
+    showSaveFailure();
+    qDebug() << "save Gps Data failed!";
     return false;
 }
 
-void MainWindow::SaveDayLog(QString file_name)
+void MainWindow::showSaveFailure()
 {
-    Q_UNUSED(file_name);
+    QMessageBox::critical(this, tr("  "), tr(" Save file failed ! please check file permissions ."),
+                          QMessageBox::Abort);
 }

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +103,9 @@ struct SimulatedLogger::Impl
     std::vector<std::string> firmwareReplies;
     bool silent = false;
     std::vector<std::string> unanswered;
+    unsigned downloadPace = 0;     // bytes a second, 0 = as fast as the line takes it
+    long long cutAfterData = -1; // data bytes before the cue, < 0 = never
+    bool cutHangsUp = false;     // the cue hangs up, else the logger just stops
 
     // Protocol state.
     bool connectSent = false;
@@ -119,6 +123,23 @@ struct SimulatedLogger::Impl
     std::vector<Pending> pending;
     unsigned long nextSeq = 0;
     std::string out;
+    std::size_t outSent = 0; // bytes of out already written
+
+    // A download on its way: fed into out as the pace allows, a slice at a
+    // time, so a large track is neither copied whole nor written all at once.
+    // Other output waits behind it.
+    struct Stream
+    {
+        bool active = false;
+        std::string bytes;
+        std::size_t fed = 0;
+        std::size_t cutAt = std::string::npos; // offset of the cue
+        bool hangUp = false;
+        unsigned pace = 0;
+        Clock::time_point start;
+        bool drained = false; // nothing left unread on the line since drainedSince
+        Clock::time_point drainedSince;
+    } stream;
 
     void wakeThread()
     {
@@ -207,12 +228,79 @@ struct SimulatedLogger::Impl
 
     void sendDownload()
     {
-        std::string data;
+        std::size_t dataSize = 0;
         for (const std::string &line : downloadLines)
-            data += line + "\r\n";
+            dataSize += line.size() + 2;
         const std::string count =
-            customCount ? downloadCountHex : lowerHex((data.size() + 254) / 255);
-        queue("#download" + count + "\r\n" + data + "#downcomplete\r\n", Clock::now());
+            customCount ? downloadCountHex : lowerHex((dataSize + 254) / 255);
+        const std::string head = "#download" + count + "\r\n";
+        const std::string tail = "#downcomplete\r\n";
+        std::string bytes;
+        bytes.reserve(head.size() + dataSize + tail.size());
+        bytes += head;
+        for (const std::string &line : downloadLines)
+            bytes.append(line).append("\r\n");
+        bytes += tail;
+        stream.active = true;
+        stream.bytes = std::move(bytes);
+        stream.fed = 0;
+        stream.cutAt = cutAfterData < 0
+            ? std::string::npos
+            : head.size() + std::min<std::size_t>(dataSize, static_cast<std::size_t>(cutAfterData));
+        stream.hangUp = cutHangsUp;
+        stream.pace = downloadPace;
+        stream.start = Clock::now();
+        wakeThread();
+    }
+
+    // Called with the mutex held: feeds the next slice of a running download
+    // into out, and carries out a cued hang-up once the program has read
+    // everything before it. Returns the poll time-out the stream needs.
+    int feedStream()
+    {
+        const std::size_t slice = 64 * 1024;
+        if (!stream.active || out.size() - outSent >= slice)
+            return -1;
+        std::size_t allowed = stream.bytes.size();
+        if (stream.pace > 0) {
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - stream.start);
+            allowed = std::min<std::size_t>(allowed, static_cast<std::size_t>(
+                static_cast<unsigned long long>(us.count()) * stream.pace / 1000000));
+        }
+        allowed = std::min(allowed, stream.cutAt);
+        const std::size_t n = std::min(allowed - std::min(allowed, stream.fed), slice);
+        out.append(stream.bytes, stream.fed, n);
+        stream.fed += n;
+
+        if (stream.fed == stream.cutAt && !stream.hangUp) {
+            // Dead: the rest never comes, and what waits behind it neither.
+            return -1;
+        }
+        if (stream.fed == stream.cutAt) {
+            // Hang up only once the program has read what went before: bytes
+            // still in the pty would go with the line. The kernel moves them
+            // to the reading side a moment after the write, so the line must
+            // stay empty for a while before it counts as read.
+            int unread = 0;
+            const bool empty = outSent == out.size() && ioctl(slave, FIONREAD, &unread) == 0 && unread == 0;
+            const Clock::time_point now = Clock::now();
+            if (!empty) {
+                stream.drained = false;
+            } else if (!stream.drained) {
+                stream.drained = true;
+                stream.drainedSince = now;
+            } else if (now - stream.drainedSince >= std::chrono::milliseconds(100)) {
+                closeMaster();
+                changed.notify_all();
+                return -1;
+            }
+            return 5;
+        }
+        if (stream.fed == stream.bytes.size()) {
+            stream = Stream();
+            return 0; // what waited behind the download may go now
+        }
+        return stream.pace > 0 ? 5 : -1;
     }
 
     bool answerFirmwareLine()
@@ -282,6 +370,8 @@ struct SimulatedLogger::Impl
     // returns the poll time-out until the next item falls due.
     int collectDue()
     {
+        if (stream.active)
+            return -1;
         std::sort(pending.begin(), pending.end(), [](const Pending &a, const Pending &b) {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
         });
@@ -303,6 +393,8 @@ struct SimulatedLogger::Impl
         master = -1;
         pending.clear();
         out.clear();
+        outSent = 0;
+        stream = Stream();
         connectSent = false;
         firmwareLines = 0;
     }
@@ -327,7 +419,10 @@ struct SimulatedLogger::Impl
                 timeout = collectDue();
                 if (pieceTimeout >= 0 && (timeout < 0 || pieceTimeout < timeout))
                     timeout = pieceTimeout;
-                wantWrite = !out.empty();
+                const int streamTimeout = feedStream();
+                if (streamTimeout >= 0 && (timeout < 0 || streamTimeout < timeout))
+                    timeout = streamTimeout;
+                wantWrite = outSent < out.size();
                 fd = master;
             }
 
@@ -358,10 +453,14 @@ struct SimulatedLogger::Impl
             }
             if (fds[1].revents & POLLOUT) {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (master >= 0 && !out.empty()) {
-                    const ssize_t n = ::write(master, out.data(), out.size());
+                if (master >= 0 && outSent < out.size()) {
+                    const ssize_t n = ::write(master, out.data() + outSent, out.size() - outSent);
                     if (n > 0)
-                        out.erase(0, static_cast<std::size_t>(n));
+                        outSent += static_cast<std::size_t>(n);
+                    if (outSent == out.size()) {
+                        out.clear();
+                        outSent = 0;
+                    }
                 }
             }
             if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[1].revents & POLLIN)) {
@@ -452,6 +551,32 @@ void SimulatedLogger::setDownloadCountHex(const std::string &hex)
     std::lock_guard<std::mutex> lock(d->mutex);
     d->downloadCountHex = hex;
     d->customCount = true;
+}
+
+void SimulatedLogger::setDownloadPace(unsigned bytesPerSecond)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->downloadPace = bytesPerSecond;
+}
+
+void SimulatedLogger::setHangUpAfterDataBytes(long long bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->cutAfterData = bytes;
+    d->cutHangsUp = true;
+}
+
+void SimulatedLogger::setStopAfterDataBytes(long long bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->cutAfterData = bytes;
+    d->cutHangsUp = false;
+}
+
+bool SimulatedLogger::isHungUp() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->master < 0;
 }
 
 void SimulatedLogger::setEraseMs(int ms)

@@ -62,6 +62,24 @@ public:
     // Overrides the announced count; by default it is the bytes of the data
     // lines on the wire (with their "\r\n") / 255, rounded up, lower-case hex.
     void setDownloadCountHex(const std::string &hex);
+    // How fast the download goes out, from "#download" to "#downcomplete":
+    // 0 (the default) as fast as the line takes it, else that many bytes a
+    // second, spread evenly as a serial line would carry them (115200 baud
+    // carries 11520).
+    void setDownloadPace(unsigned bytesPerSecond);
+    // Hangs up (as hangUp() does) in the middle of the next download, once
+    // that many bytes of its data lines have gone out and the program has
+    // read them; a negative count (the default) never does. The program's
+    // port sees the line hang up: a read under way may fail, later reads
+    // get nothing.
+    void setHangUpAfterDataBytes(long long bytes);
+    // Stops the next download after that many bytes of its data lines and
+    // sends nothing more, the line staying up: a logger that died in the
+    // middle without the line noticing. Negative (the default): never.
+    // Setting either cue drops the other.
+    void setStopAfterDataBytes(long long bytes);
+    // True once the master has been closed, by hangUp() or on cue.
+    bool isHungUp() const;
 
     // "#erase\n" at 4800 -> "#StartErase", then after eraseMs "#erasecomplete";
     // a negative time: the erase never completes.

@@ -22,7 +22,8 @@ void usage(const char *program)
     std::cerr << "usage: " << program
               << " [--version TEXT] [--free KB] [--total KB] [--nmea FILE]"
                  " [--erase-ms N] [--firmware-complete-after N]"
-                 " [--firmware-error-at N] [--silent]\n";
+                 " [--firmware-error-at N] [--silent]"
+                 " [--pace BYTES_PER_SECOND] [--hang-up-after DATA_BYTES]\n";
 }
 
 bool toInt(const std::string &text, int *value)
@@ -60,6 +61,8 @@ int main(int argc, char **argv)
     int eraseMs = 500;
     int firmwareCompleteAfter = 0;
     int firmwareErrorAt = 0;
+    int pace = 0;
+    int hangUpAfter = -1;
     bool silent = false;
     std::vector<std::string> nmea;
 
@@ -71,7 +74,8 @@ int main(int argc, char **argv)
         } else if (arg == "--version" && hasValue) {
             version = argv[++i];
         } else if ((arg == "--free" || arg == "--total" || arg == "--erase-ms"
-                    || arg == "--firmware-complete-after" || arg == "--firmware-error-at")
+                    || arg == "--firmware-complete-after" || arg == "--firmware-error-at"
+                    || arg == "--pace" || arg == "--hang-up-after")
                    && hasValue) {
             int value = 0;
             if (!toInt(argv[++i], &value)) {
@@ -82,7 +86,9 @@ int main(int argc, char **argv)
              : arg == "--total"                   ? totalKb
              : arg == "--erase-ms"                ? eraseMs
              : arg == "--firmware-complete-after" ? firmwareCompleteAfter
-                                                  : firmwareErrorAt) = value;
+             : arg == "--firmware-error-at"       ? firmwareErrorAt
+             : arg == "--pace"                    ? pace
+                                                  : hangUpAfter) = value;
         } else if (arg == "--nmea" && hasValue) {
             const std::string path = argv[++i];
             if (!readLines(path, &nmea)) {
@@ -111,6 +117,8 @@ int main(int argc, char **argv)
         logger.setEraseMs(eraseMs);
         logger.setFirmwareCompleteAfter(firmwareCompleteAfter);
         logger.setFirmwareErrorAt(firmwareErrorAt);
+        logger.setDownloadPace(static_cast<unsigned>(pace));
+        logger.setHangUpAfterDataBytes(hangUpAfter);
         logger.setSilent(silent);
 
         std::cout << logger.devicePath() << std::endl;

@@ -1,0 +1,728 @@
+// The download as the user does it: the Data Download button against the
+// simulated logger, the day files it leaves in the data folder byte for byte,
+// the messages at its end, the folder question and the browse button, and
+// what a hang-up, a read-only folder or a failing write leave behind.
+#include "AppFixture.h"
+#include "MainWindowProbe.h"
+#include "NmeaTrack.h"
+
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <csignal>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using Files = QMap<QString, QByteArray>;
+Q_DECLARE_METATYPE(Files)
+
+namespace {
+
+const char *const kFinished = "Data save finished!";
+const char *const kSaveFailed = " Save file failed ! please check file permissions .";
+const char *const kNoData = " No Data Download! ";
+const char *const kTimeOut = "Connect Device Time Out failed!";
+
+QDateTime utc(int day, int h, int m, int s)
+{
+    return QDateTime(QDate(2012, 8, day), QTime(h, m, s), Qt::UTC);
+}
+
+QString qs(const std::string &s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+QByteArray bytes(const QStringList &sentences)
+{
+    QByteArray out;
+    for (const QString &s : sentences)
+        out += s.toLatin1() + "\r\n";
+    return out;
+}
+
+// Every file in the folder with its bytes.
+Files filesIn(const QString &folder)
+{
+    Files files;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(info.absoluteFilePath());
+        files[info.fileName()] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+QString describe(const Files &files)
+{
+    QStringList out;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        out << QStringLiteral("%1 (%2 bytes)").arg(it.key()).arg(it.value().size());
+    return out.join(QStringLiteral(", "));
+}
+
+// The dialogs shown; while a modal dialog is up the watcher may also list
+// the main window, which is no dialog.
+QList<ShownDialog> dialogsOf(const DialogWatcher &watcher)
+{
+    QList<ShownDialog> out;
+    for (const ShownDialog &d : watcher.shown()) {
+        if (d.kind == QLatin1String("message") || d.kind == QLatin1String("file")
+            || d.kind == QLatin1String("progress"))
+            out << d;
+    }
+    return out;
+}
+
+// A window on the simulated logger, its Check Info answered, the data folder
+// box naming a fresh folder.
+struct Rig
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    DialogWatcher dialogs;
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+
+    Rig()
+    {
+        ports.setPorts({loggerPort(sim)});
+        window.reset(new MainWindow);
+        window->show();
+        setFolder(folder.path());
+        waitForCommands(sim, 1, 5000);
+        QTRY_COMPARE(widget<QLabel>(w(), "version_label")->text(), QStringLiteral("V2.0"));
+        sim.clear();
+    }
+    MainWindow &w() { return *window; }
+    QComboBox *folderBox() { return widget<QComboBox>(w(), "lineEdit_Gps_Data_path"); }
+    void setFolder(const QString &path) { folderBox()->setEditText(path); }
+    void setLines(const std::vector<std::string> &lines) { sim.setDownloadLines(lines); }
+    void setLines(const QStringList &lines)
+    {
+        std::vector<std::string> out;
+        for (const QString &l : lines)
+            out.push_back(l.toLatin1().toStdString());
+        sim.setDownloadLines(out);
+    }
+
+    void click() { widget<QPushButton>(w(), "download_pushButton")->click(); }
+
+    // Clicks Data Download and waits for the message that ends the transfer
+    // and for the progress dialog to go.
+    bool download(int timeoutMs = 30000)
+    {
+        const int before = int(dialogs.texts().size());
+        click();
+        const QStringList ends = {kFinished, kSaveFailed, kNoData, kTimeOut};
+        const bool ended = QTest::qWaitFor([&] {
+            const QStringList texts = dialogs.texts().mid(before);
+            return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return ends.contains(t); })
+                && !MainWindowProbe::progressDialog(w());
+        }, timeoutMs);
+        QTest::qWait(50); // the box's own button press
+        return ended;
+    }
+    Files files() const { return filesIn(folder.path()); }
+};
+
+// Takes away root's right to ignore file permissions on this thread, where
+// the window writes its day files, so a read-only folder is read-only.
+class PermissionsHonoured
+{
+public:
+    PermissionsHonoured()
+    {
+        if (geteuid() != 0)
+            return;
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PermissionsHonoured()
+    {
+        if (m_dropped)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    bool ok() const { return geteuid() != 0 || m_dropped; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_dropped = false;
+};
+
+} // namespace
+
+class TestDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void daySplit_data();
+    void daySplit();
+    void multiDayTrack();
+    void sameMemoryTwice();
+    void noDataDownload();
+    void downloadWithoutConnectIsCollected();
+    void missingFolderAsksForOne();
+    void cancelledFolderSendsNothing();
+    void browseButton();
+    void progressAdvancesWhileTheWindowPaints();
+    void progressDialogAtItsMaximum();
+    void endHandledInsideTheProgressUpdate();
+    void loggerStopsMidwayTimesOut();
+    void hangUpMidwayKeepsTheEndedDays();
+    void readOnlyFolderLosesNothing();
+    void failedWriteKeepsTheEarlierFile_data();
+    void failedWriteKeepsTheEarlierFile();
+    void filesReadByGpsbabel();
+};
+
+void TestDownload::initTestCase()
+{
+    // Downloads log every line they carry: too much to read on a failure.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n"
+                                                    "qt.core.qmetaobject.connectslotsbyname=false"));
+}
+
+void TestDownload::init()
+{
+    QFile::remove(settingsFile());
+}
+
+void TestDownload::daySplit_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<Files>("files");
+
+    using namespace nmea;
+    const QString a = qs(gga(utc(27, 23, 59, 58)));
+    const QString rmcD = qs(rmc(utc(27, 23, 59, 59)));
+    const QString b = qs(gga(utc(27, 23, 59, 59)));
+    const QString c = qs(gga(utc(28, 0, 0, 0)));
+    const QString rmcE = qs(rmc(utc(28, 0, 0, 0)));
+    const QString e = qs(gga(utc(28, 0, 0, 1)));
+    QTest::newRow("next day's GPGGA ahead of its GPRMC")
+        << QStringList{a, rmcD, b, c, rmcE, e}
+        << Files{{"Varnelo_2012-08-27-23-59-59.nmea", bytes({a, rmcD, b, c})},
+                 {"Varnelo_2012-08-28-00-00-00.nmea", bytes({rmcE, e})}};
+
+    const QString d1 = qs(rmc(utc(27, 10, 0, 0))), d1g = qs(gga(utc(27, 10, 0, 0)));
+    const QString e1 = qs(rmc(utc(29, 8, 0, 0))), e1g = qs(gga(utc(29, 8, 0, 0)));
+    const QString d2 = qs(rmc(utc(27, 12, 0, 0))), d2g = qs(gga(utc(27, 12, 0, 0)));
+    QTest::newRow("dates D, E, D: three files")
+        << QStringList{d1, d1g, e1, e1g, d2, d2g}
+        << Files{{"Varnelo_2012-08-27-10-00-00.nmea", bytes({d1, d1g})},
+                 {"Varnelo_2012-08-29-08-00-00.nmea", bytes({e1, e1g})},
+                 {"Varnelo_2012-08-27-12-00-00.nmea", bytes({d2, d2g})}};
+
+    QTest::newRow("only GPGGA: named after the first-day marker")
+        << QStringList{a, b, c}
+        << Files{{"Varnelo_1998-01-01-00-01-02.nmea", bytes({a, b, c})}};
+    QTest::newRow("no data at all: one empty file")
+        << QStringList{} << Files{{"Varnelo_1998-01-01-00-01-02.nmea", QByteArray()}};
+
+    // The cutting at "$": text before the first is dropped, "$$" gives an
+    // empty sentence, which is rejected; empty lines are data without any.
+    QTest::newRow("several sentences a line")
+        << QStringList{"junk" + a + rmcD + "$", "", b + "$$" + c}
+        << Files{{"Varnelo_2012-08-27-23-59-59.nmea", bytes({a, rmcD, b, c})}};
+
+    const QString nineCharTime = QStringLiteral("$GPRMC,235959.00,A,4807.038,N,01131.000,E,022.4,084.4,280812,003.1,W,A*00");
+    const QString elevenCommas = QStringLiteral("$GPRMC,235959.000,A,4807.038,N,01131.000,E,022.4,084.4,280812,003.1,W*00");
+    const QString gnrmc = QStringLiteral("$GNRMC,235959.000,A,4807.038,N,01131.000,E,022.4,084.4,280812,003.1,W,A*00");
+    const QString gngga = QStringLiteral("$GNGGA,235959.000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00");
+    const QString gsa = QStringLiteral("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39");
+    const QString hpr = QStringLiteral("$PTNTHPR,85.9,N,-0.9,N,0.8,N,A*20");
+    const QString oneHash = QStringLiteral("$PMARK,#7*00");
+    const QString twoHash = QStringLiteral("$PMARK,#7#8*00");
+    QTest::newRow("only the accepted shapes reach a file")
+        << QStringList{rmcD, nineCharTime, elevenCommas, gnrmc, gngga, gsa, hpr, oneHash, twoHash, b}
+        << Files{{"Varnelo_2012-08-27-23-59-59.nmea", bytes({rmcD, hpr, oneHash, b})}};
+
+    // A GPRMC whose date is no date stays with the day being collected, and
+    // no file goes without a date in its name.
+    const QString noDate = QStringLiteral("$GPRMC,120000.000,A,4807.038,N,01131.000,E,022.4,084.4,000000,003.1,W,A*00");
+    QTest::newRow("a fix without a valid date stays with its day")
+        << QStringList{d1, noDate, d1g, rmcE}
+        << Files{{"Varnelo_2012-08-27-10-00-00.nmea", bytes({d1, noDate, d1g})},
+                 {"Varnelo_2012-08-28-00-00-00.nmea", bytes({rmcE})}};
+    QTest::newRow("a fix without a valid date first")
+        << QStringList{noDate, a, d1}
+        << Files{{"Varnelo_2012-08-27-10-00-00.nmea", bytes({noDate, a, d1})}};
+
+    // Bytes above 0x7F come back as they went.
+    const QString latin1 = QString::fromLatin1("$PMARK,caf\xe9 #1 \xb0\xff*00");
+    QTest::newRow("bytes above 0x7F")
+        << QStringList{latin1, rmcD}
+        << Files{{"Varnelo_2012-08-27-23-59-59.nmea", bytes({latin1, rmcD})}};
+}
+
+void TestDownload::daySplit()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(Files, files);
+    Rig rig;
+    rig.setLines(lines);
+    QVERIFY(rig.download());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    const Files got = rig.files();
+    QVERIFY2(got.keys() == files.keys(), qPrintable(describe(got)));
+    for (auto it = files.begin(); it != files.end(); ++it)
+        QCOMPARE(got[it.key()], it.value());
+}
+
+// Three days as the logger records them: the exchange at both speeds, the
+// progress dialog, the files, the end message.
+void TestDownload::multiDayTrack()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 22, 0, 0), 2 * 24 * 60 + 30, 60); // 27th to 29th
+    rig.setLines(track);
+    QVERIFY(rig.download());
+
+    const auto commands = rig.sim.commands();
+    QCOMPARE(commands.size(), size_t(3));
+    QCOMPARE(commands[0].text, std::string("#ver\n"));
+    QCOMPARE(commands[0].baud, 4800u);
+    QCOMPARE(commands[1].text, std::string("#down\n"));
+    QCOMPARE(commands[1].baud, 4800u);
+    QCOMPARE(commands[2].text, std::string("#down\n"));
+    QCOMPARE(commands[2].baud, 115200u);
+
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    const QList<ShownDialog> shown = dialogsOf(rig.dialogs);
+    QCOMPARE(shown.first().kind, QStringLiteral("progress"));
+    QCOMPARE(shown.first().text, QStringLiteral("Data download is in progress."));
+    QCOMPARE(shown.first().title, QStringLiteral("Varnelo Utility"));
+    const ShownDialog end = shown.last();
+    QCOMPARE(end.title, QStringLiteral(" "));
+    QCOMPARE(end.icon, QMessageBox::Information);
+    QCOMPARE(end.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
+    QCOMPARE(MainWindowProbe::expectedBytes(rig.w()), 0);
+    QTRY_VERIFY(rig.w().findChildren<QProgressDialog *>().isEmpty());
+
+    // Day 27 from its first fix at 22:00 up to the GPGGA of 28th 00:00:00
+    // (sent ahead of that fix's GPRMC); day 28 from its GPRMC to the GPGGA
+    // of the 29th; the rest to the end.
+    const auto from = [&](std::size_t i, std::size_t j) {
+        QByteArray out;
+        for (std::size_t k = i; k < j; ++k)
+            out += QByteArray::fromStdString(track[k]) + "\r\n";
+        return out;
+    };
+    const std::size_t day28 = 2 * 120 + 1, day29 = day28 + 2 * 24 * 60;
+    const Files got = rig.files();
+    QCOMPARE(got.keys(), (QStringList{"Varnelo_2012-08-27-22-00-00.nmea", "Varnelo_2012-08-28-00-00-00.nmea",
+                                      "Varnelo_2012-08-29-00-00-00.nmea"}));
+    QVERIFY(got["Varnelo_2012-08-27-22-00-00.nmea"] == from(0, day28));
+    QVERIFY(got["Varnelo_2012-08-28-00-00-00.nmea"] == from(day28, day29));
+    QVERIFY(got["Varnelo_2012-08-29-00-00-00.nmea"] == from(day29, track.size()));
+}
+
+void TestDownload::sameMemoryTwice()
+{
+    Rig rig;
+    rig.setLines(nmea::track(utc(27, 23, 58, 0), 200, 2));
+    QVERIFY(rig.download());
+    const Files first = rig.files();
+    QCOMPARE(first.size(), 2);
+    QVERIFY(rig.download());
+    QCOMPARE(rig.files(), first);
+    QCOMPARE(rig.dialogs.texts(), QStringList(2, kFinished));
+}
+
+void TestDownload::noDataDownload()
+{
+    Rig rig;
+    // An end line with no announcement, in another letter case.
+    invokeLine(rig.w(), QStringLiteral("$GPGGA,1#DOWNComplete"));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kNoData});
+    const ShownDialog box = dialogsOf(rig.dialogs).last();
+    QCOMPARE(box.title, QStringLiteral(" "));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(rig.files().isEmpty());
+
+    // Also after a "#connect" opened the progress dialog: it is closed.
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    QVERIFY(MainWindowProbe::progressDialog(rig.w()));
+    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
+    QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
+    QCOMPARE(rig.dialogs.texts(), QStringList(2, kNoData));
+    QVERIFY(rig.files().isEmpty());
+}
+
+// "#download" with no "#connect" and no progress dialog: collected all the
+// same; with a count so large the estimate is capped, and data after an
+// estimate of 0 or less ignored.
+void TestDownload::downloadWithoutConnectIsCollected()
+{
+    Rig rig;
+    const QString fix = qs(nmea::rmc(utc(27, 9, 0, 0)));
+    invokeLine(rig.w(), QStringLiteral("#download7fffffff"));
+    QCOMPARE(MainWindowProbe::expectedBytes(rig.w()), std::numeric_limits<int>::max());
+    invokeLine(rig.w(), fix);
+    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-09-00-00.nmea", bytes({fix})}}));
+
+    // A negative count: announced, but no line counts.
+    QFile::remove(rig.folder.filePath("Varnelo_2012-08-27-09-00-00.nmea"));
+    invokeLine(rig.w(), QStringLiteral("#download-1000"));
+    invokeLine(rig.w(), fix);
+    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
+    QCOMPARE(rig.files().keys(), QStringList{"Varnelo_2012-08-27-09-00-00.nmea"});
+    QCOMPARE(rig.files().first(), QByteArray());
+}
+
+void TestDownload::missingFolderAsksForOne()
+{
+    Rig rig;
+    rig.setFolder(QStringLiteral("c:"));
+    rig.setLines(nmea::track(utc(27, 9, 0, 0), 3, 1));
+    rig.dialogs.queueFileAnswer(rig.folder.path());
+    QVERIFY(rig.download());
+
+    const QList<ShownDialog> shown = dialogsOf(rig.dialogs);
+    QCOMPARE(shown.first().kind, QStringLiteral("file"));
+    QCOMPARE(shown.first().title, QStringLiteral("Open Directory"));
+    QCOMPARE(shown.first().text, QStringLiteral("/home"));
+    QCOMPARE(rig.folderBox()->currentIndex(), 0);
+    QCOMPARE(rig.folderBox()->itemText(0), rig.folder.path());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(rig.files().keys(), QStringList{"Varnelo_2012-08-27-09-00-00.nmea"});
+    // The question came after Check Info and before any "#down".
+    QCOMPARE(rig.sim.commands().size(), size_t(3));
+}
+
+void TestDownload::cancelledFolderSendsNothing()
+{
+    Rig rig;
+    rig.setFolder(QString());
+    rig.click();
+    QCOMPARE(dialogsOf(rig.dialogs).size(), 1);
+    QCOMPARE(dialogsOf(rig.dialogs).first().kind, QStringLiteral("file"));
+    QTest::qWait(300);
+    const auto commands = rig.sim.commands();
+    QCOMPARE(commands.size(), size_t(1));
+    QCOMPARE(commands[0].text, std::string("#ver\n"));
+    QCOMPARE(rig.folderBox()->count(), 1);
+}
+
+void TestDownload::browseButton()
+{
+    Rig rig;
+    QToolButton *browse = widget<QToolButton>(rig.w(), "toolButton_BrowseFolder");
+    QTemporaryDir other;
+
+    // Starts in the folder the box names when it exists.
+    rig.dialogs.queueFileAnswer(other.path());
+    browse->click();
+    QCOMPARE(dialogsOf(rig.dialogs).last().text, rig.folder.path());
+    QCOMPARE(dialogsOf(rig.dialogs).last().title, QStringLiteral("Open Directory"));
+    QCOMPARE(rig.folderBox()->currentText(), other.path());
+    QCOMPARE(rig.folderBox()->currentIndex(), 0);
+
+    // The same folder again is listed again, first and current.
+    rig.dialogs.queueFileAnswer(other.path());
+    browse->click();
+    QCOMPARE(rig.folderBox()->itemText(0), other.path());
+    QCOMPARE(rig.folderBox()->itemText(1), other.path());
+    QCOMPARE(rig.folderBox()->currentIndex(), 0);
+
+    // A box naming nothing that exists: the dialog starts at "c:\". A
+    // cancelled dialog changes nothing.
+    rig.setFolder(QStringLiteral("/no/such/folder"));
+    const int items = rig.folderBox()->count();
+    browse->click();
+    QCOMPARE(dialogsOf(rig.dialogs).last().fileAnswer, QString());
+    QCOMPARE(rig.folderBox()->count(), items);
+    QCOMPARE(rig.folderBox()->currentText(), QStringLiteral("/no/such/folder"));
+    QVERIFY(rig.sim.commands().empty());
+}
+
+// At the line's own pace the dialog shows, its bar moves on, and the main
+// window still repaints while the lines come.
+void TestDownload::progressAdvancesWhileTheWindowPaints()
+{
+    Rig rig;
+    rig.setLines(nmea::track(utc(27, 9, 0, 0), 800, 1)); // about 120 KB: 1 s at 115200
+    rig.sim.setDownloadPace(115200);
+
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+
+    rig.click();
+    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+    QProgressDialog *pd = MainWindowProbe::progressDialog(rig.w());
+    QVERIFY(pd);
+    QLabel *label = widget<QLabel>(rig.w(), "version_label");
+    label->installEventFilter(&counter);
+    QList<int> values;
+    while (MainWindowProbe::isDownloading(rig.w()) && values.size() < 200) {
+        QTest::qWait(20);
+        if (MainWindowProbe::progressDialog(rig.w()) == pd && pd->isVisible())
+            values << pd->value();
+        label->update();
+    }
+    QVERIFY2(values.size() >= 10, qPrintable(QString::number(values.size())));
+    QVERIFY(values.last() > values.first());
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QVERIFY2(counter.paints >= 5, qPrintable(QString::number(counter.paints)));
+    QTRY_COMPARE(rig.dialogs.texts(), QStringList{kFinished});
+}
+
+// An estimate met exactly: the dialog resets and hides itself, the transfer
+// goes on; too small an estimate leaves the bar where it was.
+void TestDownload::progressDialogAtItsMaximum()
+{
+    Rig rig;
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    QProgressDialog *pd = MainWindowProbe::progressDialog(rig.w());
+    QVERIFY(pd && pd->isVisible());
+    QCOMPARE(pd->maximum(), 100);
+    invokeLine(rig.w(), QStringLiteral("#download1")); // 255 + 20480
+    QCOMPARE(pd->maximum(), 20735);
+    const QString fix = qs(nmea::rmc(utc(27, 9, 0, 0)));
+    invokeLine(rig.w(), fix);
+    QCOMPARE(pd->value(), fix.size() + 2);
+    // 20735 in all, this line's "\r\n" included.
+    invokeLine(rig.w(), QString(20735 - (fix.size() + 2) - 2, u'x'));
+    QVERIFY(!pd->isVisible());
+    QCOMPARE(MainWindowProbe::progressDialog(rig.w()), pd); // still held
+    const QString more = qs(nmea::gga(utc(27, 9, 0, 1)));
+    invokeLine(rig.w(), more);
+    QVERIFY(!pd->isVisible());
+    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-09-00-00.nmea", bytes({fix, more})}}));
+
+    // Over the top at once: the bar stays at the last value that fitted,
+    // also when that one came too soon after the one before to be drawn.
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    pd = MainWindowProbe::progressDialog(rig.w());
+    invokeLine(rig.w(), QStringLiteral("#download0"));
+    invokeLine(rig.w(), QString(1000, u'x'));
+    invokeLine(rig.w(), QString(500, u'x'));
+    invokeLine(rig.w(), QString(30000, u'x'));
+    QCOMPARE(pd->value(), 1504);
+    QVERIFY(pd->isVisible());
+    invokeLine(rig.w(), QString(10, u'x'));
+    QCOMPARE(pd->value(), 1504);
+}
+
+// The dialog's value update serves pending events, as a modal progress dialog
+// does once it is up: the end of the transfer, queued behind a data line, is
+// handled inside that line's update, and the dialog stays valid until the
+// update has returned.
+void TestDownload::endHandledInsideTheProgressUpdate()
+{
+    Rig rig;
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    QPointer<QProgressDialog> pd = MainWindowProbe::progressDialog(rig.w());
+    invokeLine(rig.w(), QStringLiteral("#download10"));
+    const QString fix = qs(nmea::rmc(utc(27, 9, 0, 0)));
+    const QString next = qs(nmea::gga(utc(27, 9, 0, 1)));
+    invokeLine(rig.w(), fix);
+    QTest::qSleep(60); // the next line's value is due
+    QMetaObject::invokeMethod(&rig.w(), "onLineReceived", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("#downcomplete")));
+    invokeLine(rig.w(), next);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
+    QVERIFY(pd);
+    QTRY_VERIFY(!pd);
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-09-00-00.nmea", bytes({fix, next})}}));
+}
+
+// The logger dies in the middle of the second day. The first day's file is
+// on disk, whole; the second day, cut off, leaves nothing behind.
+struct CutMidway
+{
+    std::vector<std::string> track = nmea::track(utc(27, 23, 0, 0), 120, 60); // 23:00 to 00:59
+    // The GPRMC of 28th 00:00 ends the 27th; the cut falls in the middle of
+    // the line after the next.
+    std::size_t day28 = 2 * 60 + 1;
+    long long cut = (long long)(nmea::wireSize({track.begin(), track.begin() + day28 + 2}) + 20);
+
+    void start(Rig &rig, bool hangUp) const
+    {
+        rig.setLines(track);
+        if (hangUp)
+            rig.sim.setHangUpAfterDataBytes(cut);
+        else
+            rig.sim.setStopAfterDataBytes(cut);
+        rig.click();
+    }
+
+    Files day27() const
+    {
+        QByteArray bytes;
+        for (std::size_t k = 0; k < day28; ++k)
+            bytes += QByteArray::fromStdString(track[k]) + "\r\n";
+        return Files{{"Varnelo_2012-08-27-23-00-00.nmea", bytes}};
+    }
+};
+
+void TestDownload::loggerStopsMidwayTimesOut()
+{
+    Rig rig;
+    CutMidway cut;
+    cut.start(rig, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.files(), cut.day27(), 20000);
+    QTest::qWait(300); // the lines up to the cut
+    QVERIFY(MainWindowProbe::isDownloading(rig.w()));
+    QCOMPARE(MainWindowProbe::sentences(rig.w()).size(), qsizetype(cut.day28 + 2));
+
+    // About 10 s of silence.
+    MainWindowProbe::tick(rig.w(), 51);
+    QTRY_VERIFY(!MainWindowProbe::progressDialog(rig.w()));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kTimeOut});
+    QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
+    QVERIFY(MainWindowProbe::sentences(rig.w()).isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(rig.files(), cut.day27());
+}
+
+void TestDownload::hangUpMidwayKeepsTheEndedDays()
+{
+    Rig rig;
+    CutMidway cut;
+    cut.start(rig, true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHungUp(), 20000);
+    QTRY_COMPARE(rig.files(), cut.day27());
+    QTest::qWait(300);
+    QCOMPARE(MainWindowProbe::sentences(rig.w()).size(), qsizetype(cut.day28 + 2));
+    QCOMPARE(rig.files(), cut.day27());
+    QVERIFY(!rig.dialogs.texts().contains(kFinished));
+}
+
+void TestDownload::readOnlyFolderLosesNothing()
+{
+    Rig rig;
+    rig.setLines(nmea::track(utc(27, 23, 58, 0), 200, 2)); // two days
+    const QString earlier = rig.folder.filePath("Varnelo_2012-08-27-23-58-00.nmea");
+    QFile f(earlier);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("saved before");
+    f.close();
+    QVERIFY(QFile::setPermissions(rig.folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    bool ended = false;
+    {
+        PermissionsHonoured honoured;
+        QVERIFY(honoured.ok());
+        ended = rig.download();
+    }
+    QFile::setPermissions(rig.folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ended);
+
+    // Both days failed, each with its box; no success at the end.
+    QCOMPARE(rig.dialogs.texts(), QStringList(2, kSaveFailed));
+    const ShownDialog box = dialogsOf(rig.dialogs).last();
+    QCOMPARE(box.title, QStringLiteral("  "));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Abort));
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-23-58-00.nmea", "saved before"}}));
+    QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
+}
+
+// A write that fails (here at the file size limit) leaves the earlier file
+// of that name as it was; the next day is saved; the end says failed.
+void TestDownload::failedWriteKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<int>("fixes");
+    QTest::addColumn<int>("limit");
+    // The 27th far over the limit: the failure shows while writing.
+    QTest::newRow("on a write") << utc(27, 23, 40, 0) << 20 * 60 + 30 << 64 * 1024;
+    // The 27th a few KB over: it shows only when the file is completed.
+    QTest::newRow("on completing the file") << utc(27, 23, 59, 0) << 60 + 15 << 4 * 1024;
+}
+
+void TestDownload::failedWriteKeepsTheEarlierFile()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(int, fixes);
+    QFETCH(int, limit);
+    Rig rig;
+    const auto track = nmea::track(start, fixes, 1);
+    rig.setLines(track);
+    const QString name = QStringLiteral("Varnelo_2012-08-27-%1.nmea").arg(start.toString("hh-mm-ss"));
+    QFile f(rig.folder.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("saved before");
+    f.close();
+
+    rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(limit);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ended = rig.download();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(ended);
+
+    QCOMPARE(rig.dialogs.texts(), QStringList(2, kSaveFailed));
+    const Files got = rig.files();
+    QCOMPARE(got.keys(), (QStringList{name, "Varnelo_2012-08-28-00-00-00.nmea"}));
+    QCOMPARE(got[name], QByteArray("saved before"));
+    const std::size_t day28 = std::size_t(2 * start.secsTo(utc(28, 0, 0, 0)) + 1);
+    QByteArray rest;
+    for (std::size_t k = day28; k < track.size(); ++k)
+        rest += QByteArray::fromStdString(track[k]) + "\r\n";
+    QVERIFY(got["Varnelo_2012-08-28-00-00-00.nmea"] == rest);
+}
+
+// An outside NMEA reader takes the files: every fix of a day, and the GPGGA
+// of the next day's first fix, which comes ahead of that day's GPRMC.
+void TestDownload::filesReadByGpsbabel()
+{
+    const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
+    QVERIFY2(!gpsbabel.isEmpty(), "gpsbabel is installed by scripts/deps");
+    Rig rig;
+    rig.setLines(nmea::track(utc(27, 23, 30, 0), 90, 30)); // 60 fixes on the 27th, 30 on the 28th
+    QVERIFY(rig.download());
+
+    const QList<QPair<QString, int>> expected = {{"Varnelo_2012-08-27-23-30-00.nmea", 60 + 1},
+                                                 {"Varnelo_2012-08-28-00-00-00.nmea", 30}};
+    QCOMPARE(rig.files().size(), expected.size());
+    for (const auto &file : expected) {
+        QProcess p;
+        p.start(gpsbabel, {"-t", "-i", "nmea", "-f", rig.folder.filePath(file.first), "-o", "unicsv", "-F", "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(p.exitCode() == 0 && err.isEmpty(), err.constData());
+        QByteArrayList rows = p.readAllStandardOutput().trimmed().split('\n');
+        rows.removeFirst(); // the header
+        QCOMPARE(rows.size(), file.second);
+        QVERIFY2(rows.first().contains(file.first.mid(8, 10).replace('-', '/').toLatin1()), rows.first().constData());
+    }
+}
+
+QTEST_MAIN(TestDownload)
+#include "tst_download.moc"
