@@ -691,6 +691,8 @@ void TestMainWindow::statusPictureIsDrawnOnce()
     MainWindow w;
     QLabel *label = widget<QLabel>(w, "label_connection_state");
     MainWindowProbe::setDownloadState(w, true, 0, {}, 0);
+    // The dispatcher alone, so that "#downcomplete" leaves data mode on.
+    QObject::disconnect(&w, nullptr, &w, nullptr);
 
     // The same picture every time an icon comes back, not a new one drawn
     // (and cached) for every line.
