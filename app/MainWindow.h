@@ -99,6 +99,8 @@ private:
     // The day still being collected, written at the end of a transfer.
     bool SaveLastDayLog();
     void showSaveFailure();
+    // Leaves data mode and forgets the running transfer's sentences.
+    void reset_download();
 
     Ui_MainWindow *ui;
     QAsyncSerial serial;

@@ -124,10 +124,7 @@ void MainWindow::on_found_downcomplete()
     qDebug() << last_day_time.toString(Qt::TextDate);
     if (expected_bytes == 0) {
         qDebug() << "No Data Download!";
-        gps_data_list.clear();
-        is_downloading = false;
-        day_start_index = 0;
-        expected_bytes = 0;
+        reset_download();
         close_pd();
         QMessageBox::information(this, tr(" "), tr(" No Data Download! "), QMessageBox::Ok);
         return;
@@ -145,6 +142,11 @@ void MainWindow::on_found_downcomplete()
     }
 
     close_pd();
+    reset_download();
+}
+
+void MainWindow::reset_download()
+{
     gps_data_list.clear();
     is_downloading = false;
     day_start_index = 0;

@@ -32,6 +32,12 @@ bool MainWindow::init_serialport(QString port, int speed)
     QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
     ui->open_Button->setEnabled(true);
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
+    // A transfer still under way (a refresh after the logger was unplugged)
+    // has lost its line: end it, or its dialog would block the window.
+    if (pd) {
+        close_pd();
+        reset_download();
+    }
     return false;
 }
 

@@ -65,7 +65,9 @@ void MainWindow::timerEvent(QTimerEvent *e)
             work_state = QStringLiteral("working");
         return;
     }
-    if (serial.errorStatus() || !serial.isOpen() || work_state != QLatin1String("working"))
+    // A port in error still counts: a failed line brings no reply, and a
+    // transfer's dialog must not be left on screen for good.
+    if (!serial.isOpen() || work_state != QLatin1String("working"))
         return;
     qDebug() << "timer" << e->timerId() << work_state;
     QProgressBar *count = ui->progressBar_MaxTimeOut;
@@ -81,10 +83,7 @@ void MainWindow::timerEvent(QTimerEvent *e)
     QMessageBox::critical(this, tr("open port failed!"), tr("Connect Device Time Out failed!"),
                           QMessageBox::Abort);
     // A running download is abandoned; the days already written stay.
-    gps_data_list.clear();
-    is_downloading = false;
-    day_start_index = 0;
-    expected_bytes = 0;
+    reset_download();
     work_state = QStringLiteral("ready");
     count->reset();
     timing_out = false;

@@ -185,6 +185,7 @@ private slots:
     void endHandledInsideTheProgressUpdate();
     void loggerStopsMidwayTimesOut();
     void hangUpMidwayKeepsTheEndedDays();
+    void unpluggedMidwayEndsTheTransfer();
     void readOnlyFolderLosesNothing();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
@@ -618,6 +619,36 @@ void TestDownload::hangUpMidwayKeepsTheEndedDays()
     QCOMPARE(MainWindowProbe::sentences(rig.w()).size(), qsizetype(cut.day28 + 2));
     QCOMPARE(rig.files(), cut.day27());
     QVERIFY(!rig.dialogs.texts().contains(kFinished));
+
+    // A hung-up line brings no reply either: about 10 s later the wait ends,
+    // after the re-open of the gone line has failed.
+    MainWindowProbe::tick(rig.w(), 51);
+    QTRY_VERIFY(!MainWindowProbe::progressDialog(rig.w()));
+    QCOMPARE(rig.dialogs.texts(), (QStringList{QStringLiteral("Please check the usb cable."), kTimeOut}));
+    QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
+    QCOMPARE(rig.files(), cut.day27());
+}
+
+void TestDownload::unpluggedMidwayEndsTheTransfer()
+{
+    // The logger taken away in the middle: the refresh finds no logger, and
+    // the transfer ends with the cable message instead of leaving its dialog
+    // over the window.
+    Rig rig;
+    CutMidway cut;
+    cut.start(rig, true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHungUp(), 20000);
+    QTRY_COMPARE(rig.files(), cut.day27());
+    rig.ports.setPorts({});
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::progressDialog(rig.w()), 10000);
+    QCOMPARE(rig.dialogs.texts(), QStringList{QStringLiteral("Please check the usb cable.")});
+    QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
+    QVERIFY(MainWindowProbe::sentences(rig.w()).isEmpty());
+    QVERIFY(!MainWindowProbe::portOpen(rig.w()));
+    // The user has been told; no time-out follows on the closed port.
+    MainWindowProbe::tick(rig.w(), 60);
+    QCOMPARE(rig.dialogs.texts().size(), 1);
+    QCOMPARE(rig.files(), cut.day27());
 }
 
 void TestDownload::readOnlyFolderLosesNothing()

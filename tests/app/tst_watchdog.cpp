@@ -66,7 +66,7 @@ private slots:
     void workingInTheSameMillisecond();
     void countStopsAtFifty();
     void ignoredWhilePortClosed();
-    void ignoredWhilePortInError();
+    void portInError();
 
     void timeOutAfterTicks_data();
     void timeOutAfterTicks();
@@ -207,7 +207,7 @@ void TestWatchdog::ignoredWhilePortClosed()
     QCOMPARE(countOf(w)->value(), frozen + 1);
 }
 
-void TestWatchdog::ignoredWhilePortInError()
+void TestWatchdog::portInError()
 {
     SilentLogger f;
     MainWindow &w = f.w();
@@ -219,14 +219,24 @@ void TestWatchdog::ignoredWhilePortInError()
     QVERIFY(MainWindowProbe::portInError(w));
     QVERIFY(MainWindowProbe::portOpen(w));
     const int frozen = countOf(w)->value();
+    QCOMPARE(frozen, -1);
 
-    MainWindowProbe::tick(w, 60);
+    // Status changes are ignored...
     nextMillisecond();
     emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
     emit w.found_ready(QStringLiteral("complete"), QStringLiteral("reply"));
     QCOMPARE(countOf(w)->value(), frozen);
     QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("working"));
-    QVERIFY(f.dialogs.shown().isEmpty());
+
+    // ...but the ticks go on: a failed line brings no reply, and the wait
+    // must end.
+    MainWindowProbe::tick(w, 49 - frozen);
+    QCOMPARE(countOf(w)->value(), 49);
+    QVERIFY(f.dialogs.texts().isEmpty());
+    MainWindowProbe::tick(w);
+    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("Please check the usb cable."),
+                                             QString::fromLatin1(kTimeOutText)}));
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("ready"));
 }
 
 void TestWatchdog::timeOutAfterTicks_data()
