@@ -1,8 +1,8 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "protocol.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 
 #include <limits>
 
@@ -12,7 +12,7 @@ bool MainWindow::on_checkinfo_pushButton__clicked()
         return false;
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#ver"));
     serial.write(QStringLiteral("#ver\n"));
-    qDebug() << "write #ver to port";
+    qCDebug(lcWindow) << "write #ver to port";
     return true;
 }
 
@@ -24,14 +24,14 @@ void MainWindow::on_found_ver(QString data)
 void MainWindow::on_found_mem(QString data)
 {
     const QString text = data.mid(5);
-    qDebug() << text;
+    qCDebug(lcWindow) << text;
     const MemFigures figures = parseMemReply(text);
     free_kb = figures.freeKb;
     free_text = figures.freeText;
-    qDebug() << free_kb;
+    qCDebug(lcWindow) << free_kb;
     total_text = figures.totalText;
     total_kb = figures.totalKb;
-    qDebug() << total_kb;
+    qCDebug(lcWindow) << total_kb;
 
     ui->flashmemory_label->setText(tr("Free:  ") + free_text + QStringLiteral("KB    ")
                                    + tr("Total:  ") + total_text + QStringLiteral("KB"));
@@ -40,11 +40,11 @@ void MainWindow::on_found_mem(QString data)
     gauge->setFormat(QStringLiteral("Used: %p%"));
     gauge->setMinimum(0);
     gauge->setMaximum(total_kb);
-    qDebug() << total_kb;
+    qCDebug(lcWindow) << total_kb;
     // Wide arithmetic: far-fetched figures must not overflow the difference.
     const qint64 used = qint64(total_kb) - free_kb;
     const int value = int(qBound(qint64(std::numeric_limits<int>::min()), used,
                                  qint64(std::numeric_limits<int>::max())));
     gauge->setValue(value);
-    qDebug() << value;
+    qCDebug(lcWindow) << value;
 }

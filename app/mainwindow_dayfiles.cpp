@@ -1,13 +1,9 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "nmea.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
-#include <QLoggingCategory>
 #include <QMessageBox>
-
-// Every data line is logged; with debug output off that costs one test.
-Q_LOGGING_CATEGORY(lcDataLines, "varnelo.download.lines")
 
 void MainWindow::CheckGpsData(QString data)
 {
@@ -58,7 +54,7 @@ void MainWindow::SaveDayLog(QString sentence)
     if (!saved) {
         day_save_failed = true;
         showSaveFailure();
-        qDebug() << "save Gps Data failed!";
+        qCDebug(lcWindow) << "save Gps Data failed!";
     }
 }
 
@@ -69,7 +65,7 @@ bool MainWindow::SaveLastDayLog()
         return true;
     day_save_failed = true;
     showSaveFailure();
-    qDebug() << "save Gps Data failed!";
+    qCDebug(lcWindow) << "save Gps Data failed!";
     return false;
 }
 

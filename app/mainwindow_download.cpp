@@ -1,9 +1,9 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "download.h"
 #include "nmea.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -38,10 +38,10 @@ void MainWindow::on_toolButton_BrowseFolder_clicked()
 void MainWindow::on_download_pushButton_clicked()
 {
     if (!on_checkinfo_pushButton__clicked()) {
-        qDebug() << " false ";
+        qCDebug(lcWindow) << " false ";
         return;
     }
-    qDebug() << "true";
+    qCDebug(lcWindow) << "true";
     // The version and memory replies are normally handled in here.
     ao_sleep();
     last_day_time = firstDayMarker();
@@ -49,18 +49,18 @@ void MainWindow::on_download_pushButton_clicked()
         return;
 
     if (!pathExists(ui->lineEdit_Gps_Data_path->currentText())) {
-        qDebug() << "Gps Data Path no set ";
+        qCDebug(lcWindow) << "Gps Data Path no set ";
         const QString folder = askForFolder(this, tr("Open Directory"), QStringLiteral("/home"));
         if (folder.isEmpty())
             return;
         ui->lineEdit_Gps_Data_path->insertItem(0, folder);
         ui->lineEdit_Gps_Data_path->setCurrentIndex(0);
-        qDebug() << "Gps Data Path set in " << folder;
+        qCDebug(lcWindow) << "Gps Data Path set in " << folder;
     }
 
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#down"));
     serial.write(QStringLiteral("#down\n"));
-    qDebug() << "write #down to port";
+    qCDebug(lcWindow) << "write #down to port";
 }
 
 void MainWindow::on_found_connect()
@@ -72,7 +72,7 @@ void MainWindow::on_found_connect()
     gps_data_list.clear();
     emit do_waitting(QStringLiteral("working"), QStringLiteral("on_found_connect write #down"));
     serial.write(QStringLiteral("#down\n"));
-    qDebug() << "write #down to port in open at 115200";
+    qCDebug(lcWindow) << "write #down to port in open at 115200";
     show_pd(tr("Data download is in progress."), 100);
     // Shown from the first value on, so each update also serves the window's
     // pending events, as a modal progress dialog does once it is up.
@@ -84,7 +84,7 @@ void MainWindow::on_found_connect()
 void MainWindow::on_found_download(QString data)
 {
     expected_bytes = downloadEstimate(data, free_kb, total_kb);
-    qDebug() << expected_bytes;
+    qCDebug(lcWindow) << expected_bytes;
     if (pd)
         pd->setMaximum(expected_bytes);
     progress_bytes = 0;
@@ -121,9 +121,9 @@ void MainWindow::on_downloadstart(QString data)
 
 void MainWindow::on_found_downcomplete()
 {
-    qDebug() << last_day_time.toString(Qt::TextDate);
+    qCDebug(lcWindow) << last_day_time.toString(Qt::TextDate);
     if (expected_bytes == 0) {
-        qDebug() << "No Data Download!";
+        qCDebug(lcWindow) << "No Data Download!";
         reset_download();
         close_pd();
         QMessageBox::information(this, tr(" "), tr(" No Data Download! "), QMessageBox::Ok);
@@ -136,7 +136,7 @@ void MainWindow::on_found_downcomplete()
         if (day_save_failed) {
             showSaveFailure();
         } else {
-            qDebug() << "Save Gps Data finish!";
+            qCDebug(lcWindow) << "Save Gps Data finish!";
             QMessageBox::information(this, tr(" "), tr("Data save finished!"), QMessageBox::Ok);
         }
     }

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,7 +24,7 @@ void MainWindow::on_erase_memory_pushButton_clicked()
     // status change is then ignored.
     emit do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
     show_pd(tr("Erasing memory"), 19);
-    qDebug() << "write #erase port in open at speed: " << baud_rate;
+    qCDebug(lcWindow) << "write #erase port in open at speed: " << baud_rate;
 }
 
 void MainWindow::on_found_starterase()

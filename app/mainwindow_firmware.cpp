@@ -1,8 +1,8 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "firmwareline.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,7 +18,7 @@ void MainWindow::on_firmware_upgrade_path_pushButton_clicked()
                                      QStringLiteral("firmware file (*.bin *.hex)")));
     // A cancelled dialog empties the box.
     ui->lineEdit_firmware_upgrade_path->setText(path);
-    qDebug() << "firmware upgrade filename Path set in " << path;
+    qCDebug(lcWindow) << "firmware upgrade filename Path set in " << path;
 }
 
 void MainWindow::on_firmware_upgrade_pushButton_clicked()
@@ -30,10 +30,10 @@ void MainWindow::on_firmware_upgrade_pushButton_clicked()
         QMessageBox::critical(this, tr(" "),
                               tr("Open firmware file failed! Please check the firmware file path."),
                               QMessageBox::Abort);
-        qDebug() << "open firmware file failed !!";
+        qCDebug(lcWindow) << "open firmware file failed !!";
         return;
     }
-    qDebug() << "write  port in open at speed: " << baud_rate;
+    qCDebug(lcWindow) << "write  port in open at speed: " << baud_rate;
 
     // The file of an earlier start is done with: a start replaces it.
     delete firmware_file;
@@ -42,7 +42,7 @@ void MainWindow::on_firmware_upgrade_pushButton_clicked()
         QMessageBox::critical(this, tr(" "),
                               tr("Open firmware file failed! Please check the firmware file path."),
                               QMessageBox::Abort);
-        qDebug() << "open firmware file failed !!";
+        qCDebug(lcWindow) << "open firmware file failed !!";
         return;
     }
     // The size is the progress dialog's maximum and the progress an int, so
@@ -50,7 +50,7 @@ void MainWindow::on_firmware_upgrade_pushButton_clicked()
     const qint64 size = firmware_file->size();
     if (size <= 0 || size > std::numeric_limits<int>::max()) {
         QMessageBox::critical(this, tr(" "), tr("check firmware file size!"), QMessageBox::Abort);
-        qDebug() << "check firmware file size!";
+        qCDebug(lcWindow) << "check firmware file size!";
         return;
     }
 
@@ -117,7 +117,7 @@ void MainWindow::send_firmware_line(bool log_line)
     const QString line = QString::fromLatin1(line_buf);
     serial.write(line);
     if (log_line)
-        qDebug() << "write port:" << QString(line).remove(QStringLiteral("\r\n"));
+        qCDebug(lcWindow) << "write port:" << QString(line).remove(QStringLiteral("\r\n"));
     progress_bytes += line_len;
     if (pd)
         pd->setValue(progress_bytes);
@@ -125,7 +125,7 @@ void MainWindow::send_firmware_line(bool log_line)
 
 void MainWindow::stop_firmware_upgrade_after_read_failure()
 {
-    qDebug() << "read firmware file failed !!";
+    qCDebug(lcWindow) << "read firmware file failed !!";
     // Nothing went out, so no reply is awaited: the watchdog rests instead of
     // blaming the logger for a time-out.
     emit do_waitting(QStringLiteral("complete"), QStringLiteral("#upgrade read failed"));

@@ -1,9 +1,9 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "QextSerialEnumerator.h"
 #include "ui_mainwindow.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -114,9 +114,9 @@ void MainWindow::close_pd()
         pd->close();
         pd->deleteLater();
         pd = nullptr;
-        qDebug() << "pd set null!!";
+        qCDebug(lcWindow) << "pd set null!!";
     } else {
-        qDebug() << "pd is null!!";
+        qCDebug(lcWindow) << "pd is null!!";
     }
 }
 

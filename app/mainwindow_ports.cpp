@@ -1,8 +1,8 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "QextSerialEnumerator.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -22,13 +22,13 @@ bool MainWindow::init_serialport(QString port, int speed)
         ui->open_Button->setEnabled(false);
         ui->stop_Button->setEnabled(true);
         setStatusIcon(QStringLiteral(":/image/connction.ICO"));
-        qDebug() << "open port finish !!";
+        qCDebug(lcWindow) << "open port finish !!";
         return true;
     }
-    qDebug() << "open port failed !!";
+    qCDebug(lcWindow) << "open port failed !!";
     // Why, in the system's words: a port the user may not open looks like an
     // unplugged logger otherwise.
-    qDebug().noquote() << serial.openErrorString();
+    qCDebug(lcWindow).noquote() << serial.openErrorString();
     QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
     ui->open_Button->setEnabled(true);
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
@@ -45,16 +45,16 @@ void MainWindow::UpdateSerialEnumerator()
 {
     ui->portName_comboBox->clear();
     const QList<QextPortInfo> ports = QextSerialEnumerator::getPorts();
-    qDebug() << "List of ports:";
+    qCDebug(lcWindow) << "List of ports:";
     for (const QextPortInfo &info : ports) {
         const QString vendor = QString::number(info.vendorID, 16);
-        qDebug() << "port name:" << info.portName;
-        qDebug() << "friendly name:" << info.friendName;
-        qDebug() << "physical name:" << info.physName;
-        qDebug() << "enumerator name:" << info.enumName;
-        qDebug() << "vendor ID:" << vendor;
-        qDebug() << "product ID:" << QString::number(info.productID, 16);
-        qDebug() << "===================================";
+        qCDebug(lcWindow) << "port name:" << info.portName;
+        qCDebug(lcWindow) << "friendly name:" << info.friendName;
+        qCDebug(lcWindow) << "physical name:" << info.physName;
+        qCDebug(lcWindow) << "enumerator name:" << info.enumName;
+        qCDebug(lcWindow) << "vendor ID:" << vendor;
+        qCDebug(lcWindow) << "product ID:" << QString::number(info.productID, 16);
+        qCDebug(lcWindow) << "===================================";
         // Only the logger's USB vendor is listed.
         if (vendor == QLatin1String("10c4"))
             ui->portName_comboBox->insertItem(ui->portName_comboBox->count(),
@@ -75,7 +75,7 @@ void MainWindow::on_stop_Button_clicked()
     serial.close();
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
     ui->open_Button->setEnabled(true);
-    qDebug() << "port in close";
+    qCDebug(lcWindow) << "port in close";
 }
 
 void MainWindow::on_DeviceDiscovered(QextPortInfo data)

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
+#include "logging.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimerEvent>
@@ -29,26 +29,26 @@ void MainWindow::on_timeout(QString flag, QString Sender)
     const qint64 now = clock.elapsed();
     if (flag == QLatin1String("working") && last_activity_ms < now) {
         last_activity_ms = clock.elapsed();
-        qDebug() << last_activity_ms << Sender << flag;
+        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
         count->setValue(count->value() + 1);
         work_state = flag;
     }
     if (flag == QLatin1String("ready")) {
         last_activity_ms = clock.elapsed();
-        qDebug() << last_activity_ms << Sender << flag;
+        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
         count->reset();
         // "ready" from a reply means more is expected: keep waiting.
         work_state = QStringLiteral("working");
     }
     if (flag == QLatin1String("complete")) {
         last_activity_ms = clock.elapsed();
-        qDebug() << last_activity_ms << Sender << flag;
+        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
         count->reset();
         work_state = flag;
     }
     if (flag == QLatin1String("erasing")) {
         last_activity_ms = clock.elapsed();
-        qDebug() << last_activity_ms << Sender << flag;
+        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
         erase_ticks = 0;
         work_state = flag;
     }
@@ -69,7 +69,7 @@ void MainWindow::timerEvent(QTimerEvent *e)
     // transfer's dialog must not be left on screen for good.
     if (!serial.isOpen() || work_state != QLatin1String("working"))
         return;
-    qDebug() << "timer" << e->timerId() << work_state;
+    qCDebug(lcWindow) << "timer" << e->timerId() << work_state;
     QProgressBar *count = ui->progressBar_MaxTimeOut;
     count->setValue(count->value() + 1);
     if (count->value() < kTimeOutCount || timing_out)
