@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The settings file the window reads and writes in the working directory.
@@ -66,5 +67,26 @@ inline bool waitForCommands(const SimulatedLogger &sim, size_t count, int timeou
     }
     return true;
 }
+
+// A window started with one simulated logger in the port list. setUp, when
+// given, prepares the logger before the window's start-up Check Info.
+struct LoggerWindow
+{
+    SimulatedLogger sim;
+    PortsFile ports;
+    DialogWatcher dialogs;
+    std::unique_ptr<MainWindow> window;
+
+    explicit LoggerWindow(const std::function<void(SimulatedLogger &)> &setUp = {})
+    {
+        if (setUp)
+            setUp(sim);
+        ports.setPorts({loggerPort(sim)});
+        window = std::make_unique<MainWindow>();
+    }
+    MainWindow &w() { return *window; }
+    // The start-up Check Info has sent its "#ver\n".
+    bool started() const { return waitForCommands(sim, 1, 5000); }
+};
 
 #endif // APPFIXTURE_H

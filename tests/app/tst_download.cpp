@@ -83,25 +83,18 @@ QList<ShownDialog> dialogsOf(const DialogWatcher &watcher)
 
 // A window on the simulated logger, its Check Info answered, the data folder
 // box naming a fresh folder.
-struct Rig
+struct Rig : LoggerWindow
 {
-    SimulatedLogger sim;
-    PortsFile ports;
-    DialogWatcher dialogs;
     QTemporaryDir folder;
-    std::unique_ptr<MainWindow> window;
 
     Rig()
     {
-        ports.setPorts({loggerPort(sim)});
-        window.reset(new MainWindow);
         window->show();
         setFolder(folder.path());
-        waitForCommands(sim, 1, 5000);
+        started();
         QTRY_COMPARE(widget<QLabel>(w(), "version_label")->text(), QStringLiteral("V2.0"));
         sim.clear();
     }
-    MainWindow &w() { return *window; }
     QComboBox *folderBox() { return widget<QComboBox>(w(), "lineEdit_Gps_Data_path"); }
     void setFolder(const QString &path) { folderBox()->setEditText(path); }
     void setLines(const std::vector<std::string> &lines) { sim.setDownloadLines(lines); }

@@ -11,20 +11,9 @@
 namespace {
 
 // A window on a logger that has answered its first Check Info.
-struct ReadyLogger
+struct ReadyLogger : LoggerWindow
 {
-    SimulatedLogger sim;
-    PortsFile ports;
-    DialogWatcher dialogs;
-    std::unique_ptr<MainWindow> window;
-
-    ReadyLogger()
-    {
-        ports.setPorts({loggerPort(sim)});
-        window.reset(new MainWindow);
-        window->show();
-    }
-    MainWindow &w() { return *window; }
+    ReadyLogger() { window->show(); }
     QProgressBar *gauge() { return widget<QProgressBar>(*window, "flashmemory_progressBar"); }
     bool answered()
     {

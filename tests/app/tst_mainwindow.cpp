@@ -22,23 +22,6 @@
 
 namespace {
 
-// A window started with one simulated logger in the port list.
-struct LoggerWindow
-{
-    SimulatedLogger sim;
-    PortsFile ports;
-    DialogWatcher dialogs;
-    std::unique_ptr<MainWindow> window;
-
-    LoggerWindow()
-    {
-        ports.setPorts({loggerPort(sim)});
-        window = std::make_unique<MainWindow>();
-    }
-    // The start-up Check Info has sent its "#ver\n".
-    bool started() const { return waitForCommands(sim, 1, 5000); }
-};
-
 // Every signal of the window in the order emitted, with what the user saw
 // and the data mode at that moment. Its slot runs after the window's own.
 class EmissionLog : public QObject

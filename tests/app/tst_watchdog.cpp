@@ -25,20 +25,9 @@ void nextMillisecond()
 
 // A window whose port is open on a logger that answers nothing yet: the
 // status word is still null and the count at rest.
-struct SilentLogger
+struct SilentLogger : LoggerWindow
 {
-    SimulatedLogger sim;
-    PortsFile ports;
-    DialogWatcher dialogs;
-    std::unique_ptr<MainWindow> window;
-
-    SilentLogger()
-    {
-        sim.setSilent(true);
-        ports.setPorts({loggerPort(sim)});
-        window.reset(new MainWindow);
-    }
-    MainWindow &w() { return *window; }
+    SilentLogger() : LoggerWindow([](SimulatedLogger &sim) { sim.setSilent(true); }) {}
 
     // The window as an erase leaves it: erasing, its dialog on screen.
     QProgressDialog *startErasing()
