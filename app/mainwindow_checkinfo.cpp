@@ -3,7 +3,6 @@
 #include "protocol.h"
 #include "ui_mainwindow.h"
 
-
 #include <limits>
 
 bool MainWindow::on_checkinfo_pushButton__clicked()

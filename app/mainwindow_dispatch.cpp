@@ -2,7 +2,6 @@
 #include "logging.h"
 #include "protocol.h"
 
-
 void MainWindow::onLineReceived(QString data)
 {
     const QString connected = QStringLiteral(":/image/connction.ICO");
