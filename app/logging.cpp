@@ -1,4 +1,6 @@
 #include "logging.h"
 
 Q_LOGGING_CATEGORY(lcWindow, "varnelo.window")
-Q_LOGGING_CATEGORY(lcDataLines, "varnelo.download.lines")
+// Debug messages off by default: these fire for every line of a transfer.
+Q_LOGGING_CATEGORY(lcDataLines, "varnelo.download.lines", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStatus, "varnelo.status", QtInfoMsg)

@@ -4,10 +4,18 @@
 #include <QLoggingCategory>
 
 // The window's developer diagnostics. Through a category, a message that is
-// switched off costs one test and builds nothing: some are logged for every
-// reply of a download.
+// switched off costs one test and builds nothing.
+//
+// Commands, replies, port events and failures: on by default.
 Q_DECLARE_LOGGING_CATEGORY(lcWindow)
-// Every data line of a download, on its own so it can be switched off alone.
+// Every data line of a download: off unless a logging rule turns it on
+// ("varnelo.download.lines.debug=true"). A download carries a line for every
+// sentence, and writing each one out would cost the window more than the
+// line itself.
 Q_DECLARE_LOGGING_CATEGORY(lcDataLines)
+// Every status change and every watchdog tick: off unless a logging rule
+// turns it on ("varnelo.status.debug=true"). Each data line of a download
+// is a status change.
+Q_DECLARE_LOGGING_CATEGORY(lcStatus)
 
 #endif // LOGGING_H

@@ -22,33 +22,35 @@ const int kEraseTicks = 450;
 
 void MainWindow::on_timeout(QString flag, QString Sender)
 {
-    // A closed port or one in error freezes the status word and the count.
-    if (serial.errorStatus() || !serial.isOpen())
+    // A closed port freezes the status word and the count. A port in error
+    // does not: its flag may stay set while the line goes on answering, and
+    // what the line shows is what counts.
+    if (!serial.isOpen())
         return;
     QProgressBar *count = ui->progressBar_MaxTimeOut;
     const qint64 now = clock.elapsed();
     if (flag == QLatin1String("working") && last_activity_ms < now) {
         last_activity_ms = clock.elapsed();
-        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
+        qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         count->setValue(count->value() + 1);
         work_state = flag;
     }
     if (flag == QLatin1String("ready")) {
         last_activity_ms = clock.elapsed();
-        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
+        qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         count->reset();
         // "ready" from a reply means more is expected: keep waiting.
         work_state = QStringLiteral("working");
     }
     if (flag == QLatin1String("complete")) {
         last_activity_ms = clock.elapsed();
-        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
+        qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         count->reset();
         work_state = flag;
     }
     if (flag == QLatin1String("erasing")) {
         last_activity_ms = clock.elapsed();
-        qCDebug(lcWindow) << last_activity_ms << Sender << flag;
+        qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         erase_ticks = 0;
         work_state = flag;
     }
@@ -57,19 +59,24 @@ void MainWindow::on_timeout(QString flag, QString Sender)
 void MainWindow::timerEvent(QTimerEvent *e)
 {
     if (work_state == QLatin1String("erasing")) {
-        // The dialog only shows that the erase goes on; it stops one step
-        // short of its maximum, where it would reset and hide itself.
-        if (pd && pd->value() + 1 < pd->maximum())
-            pd->setValue(pd->value() + 1);
-        if (++erase_ticks > kEraseTicks)
-            work_state = QStringLiteral("working");
+        // A line in error gets no grace: its reads are failing already, and
+        // waiting out the erase would only keep the dialog over the window.
+        if (!serial.errorStatus()) {
+            // The dialog only shows that the erase goes on; it stops one step
+            // short of its maximum, where it would reset and hide itself.
+            if (pd && pd->value() + 1 < pd->maximum())
+                pd->setValue(pd->value() + 1);
+            if (++erase_ticks <= kEraseTicks)
+                return;
+        }
+        work_state = QStringLiteral("working");
         return;
     }
     // A port in error still counts: a failed line brings no reply, and a
     // transfer's dialog must not be left on screen for good.
     if (!serial.isOpen() || work_state != QLatin1String("working"))
         return;
-    qCDebug(lcWindow) << "timer" << e->timerId() << work_state;
+    qCDebug(lcStatus) << "timer" << e->timerId() << work_state;
     QProgressBar *count = ui->progressBar_MaxTimeOut;
     count->setValue(count->value() + 1);
     if (count->value() < kTimeOutCount || timing_out)

@@ -207,19 +207,23 @@ void TestWatchdog::portInError()
     MainWindowProbe::write(w, QStringLiteral("#ver\n"));
     QVERIFY(MainWindowProbe::portInError(w));
     QVERIFY(MainWindowProbe::portOpen(w));
-    const int frozen = countOf(w)->value();
-    QCOMPARE(frozen, -1);
+    QCOMPARE(countOf(w)->value(), -1);
 
-    // Status changes are ignored...
+    // The flag alone decides nothing: a command counts, and a reply that
+    // still comes puts the watchdog at rest...
     nextMillisecond();
     emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+    QCOMPARE(countOf(w)->value(), 0);
     emit w.found_ready(QStringLiteral("complete"), QStringLiteral("reply"));
-    QCOMPARE(countOf(w)->value(), frozen);
-    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("working"));
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("complete"));
+    MainWindowProbe::tick(w, 60);
+    QCOMPARE(countOf(w)->value(), -1);
+    QVERIFY(f.dialogs.texts().isEmpty());
 
-    // ...but the ticks go on: a failed line brings no reply, and the wait
-    // must end.
-    MainWindowProbe::tick(w, 49 - frozen);
+    // ...while a line that falls silent times out, as any other.
+    nextMillisecond();
+    emit w.do_waitting(QStringLiteral("working"), QStringLiteral("command"));
+    MainWindowProbe::tick(w, 49);
     QCOMPARE(countOf(w)->value(), 49);
     QVERIFY(f.dialogs.texts().isEmpty());
     MainWindowProbe::tick(w);
