@@ -99,8 +99,13 @@ private:
     // The day still being collected, written at the end of a transfer.
     bool SaveLastDayLog();
     void showSaveFailure();
-    // Leaves data mode and forgets the running transfer's sentences.
+    // Leaves data mode and forgets the running transfer's sentences, giving
+    // their memory back.
     void reset_download();
+    // A refresh found the running transfer's port gone: the transfer ends.
+    void end_transfer_on_lost_port();
+    // Delivers the reply lines already received but still queued.
+    void take_queued_replies();
 
     Ui_MainWindow *ui;
     QAsyncSerial serial;
@@ -114,6 +119,8 @@ private:
     QFile *firmware_file;
     QextSerialEnumerator *enumerator;
     int baud_rate;
+    // The port box text of the port the last successful open opened.
+    QString open_port;
     int expected_bytes;
     int progress_bytes;
     // A day of the running transfer could not be saved.

@@ -147,7 +147,9 @@ void MainWindow::on_found_downcomplete()
 
 void MainWindow::reset_download()
 {
-    gps_data_list.clear();
+    // A plain clear() would keep the list's room for the largest download
+    // for the window's whole life.
+    gps_data_list = QStringList();
     is_downloading = false;
     day_start_index = 0;
     expected_bytes = 0;

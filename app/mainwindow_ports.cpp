@@ -19,6 +19,7 @@ bool MainWindow::init_serialport(QString port, int speed)
     baud_rate = speed;
     serial.open(device, speed);
     if (serial.isOpen()) {
+        open_port = port;
         ui->open_Button->setEnabled(false);
         ui->stop_Button->setEnabled(true);
         setStatusIcon(QStringLiteral(":/image/connction.ICO"));
@@ -60,7 +61,33 @@ void MainWindow::UpdateSerialEnumerator()
             ui->portName_comboBox->insertItem(ui->portName_comboBox->count(),
                                               QStringLiteral("    ") + info.portName);
     }
+    // A download, an erase or an upgrade runs while its dialog is held. A
+    // device that came or went elsewhere does not concern it: re-opening its
+    // port for Check Info would cut the transfer short.
+    if (pd) {
+        const int at = open_port.isEmpty() ? -1 : ui->portName_comboBox->findText(open_port);
+        if (at >= 0) {
+            ui->portName_comboBox->setCurrentIndex(at);
+            qCDebug(lcWindow) << "transfer on" << open_port << "left alone";
+            return;
+        }
+        end_transfer_on_lost_port();
+    }
     on_checkinfo_pushButton__clicked();
+}
+
+void MainWindow::end_transfer_on_lost_port()
+{
+    qCDebug(lcWindow) << "transfer on" << open_port << "ended: its port is gone";
+    close_pd();
+    reset_download();
+    setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
+    serial.close();
+    ui->open_Button->setEnabled(true);
+    // With no logger left, the Check Info that follows tells the user; with
+    // another one listed it would open that one without a word.
+    if (ui->portName_comboBox->count() > 0)
+        QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
 }
 
 void MainWindow::on_open_Button_clicked()

@@ -2,6 +2,7 @@
 #include "logging.h"
 #include "ui_mainwindow.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimerEvent>
@@ -81,6 +82,11 @@ void MainWindow::timerEvent(QTimerEvent *e)
     count->setValue(count->value() + 1);
     if (count->value() < kTimeOutCount || timing_out)
         return;
+    // A reply may have arrived just before the time ran out, read but still
+    // queued: it counts, and it must not be answered by a time-out.
+    take_queued_replies();
+    if (work_state != QLatin1String("working") || count->value() < kTimeOutCount)
+        return;
 
     // The recovery serves events (the re-open's waits, the box); a tick that
     // reached the window meanwhile must not start a second one.
@@ -94,4 +100,10 @@ void MainWindow::timerEvent(QTimerEvent *e)
     work_state = QStringLiteral("ready");
     count->reset();
     timing_out = false;
+}
+
+void MainWindow::take_queued_replies()
+{
+    // The reader queues each line to this window as a meta-call event.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -115,11 +116,15 @@ QString dayFilePath(const QString &folder, const QDateTime &dayTime)
 
 bool writeDayFile(const QString &path, const QStringList &sentences, qsizetype from, qsizetype to)
 {
+    from = qMax<qsizetype>(from, 0);
+    to = qMin<qsizetype>(to, sentences.size() - 1);
+    // A day with nothing in it (a transfer restarted or cut short) must not
+    // wipe out a file of that name: it may hold a whole day from before.
+    if (from > to && QFileInfo(path).isFile())
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    from = qMax<qsizetype>(from, 0);
-    to = qMin<qsizetype>(to, sentences.size() - 1);
 
     // The sentences came in one byte to one character; each goes back out
     // the same way, so the file holds exactly what the logger sent.

@@ -40,7 +40,8 @@ QString dayFilePath(const QString &folder, const QDateTime &dayTime);
 // Writes sentences[from..to] (inclusive, clipped to the list) as Latin-1,
 // byte for byte what the logger sent, to path. The file is replaced only by
 // a complete one: a failure to create, write or rename leaves any earlier
-// file of that name as it was. False on any failure.
+// file of that name as it was. An empty range never replaces an existing
+// file: it is left as it is, and counts as written. False on any failure.
 bool writeDayFile(const QString &path, const QStringList &sentences, qsizetype from, qsizetype to);
 
 // True when something exists under name, relative names taken from the

@@ -31,6 +31,8 @@ public:
     }
     static int expectedBytes(const MainWindow &w) { return w.expected_bytes; }
     static QStringList sentences(const MainWindow &w) { return w.gps_data_list; }
+    // The room the sentence list holds on to.
+    static qsizetype sentenceCapacity(const MainWindow &w) { return w.gps_data_list.capacity(); }
     static int dayStart(const MainWindow &w) { return w.day_start_index; }
 
     static QProgressDialog *progressDialog(const MainWindow &w) { return w.pd; }

@@ -5,7 +5,9 @@
 #include "AppFixture.h"
 #include "MainWindowProbe.h"
 #include "NmeaTrack.h"
+#include "PortReadFault.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QProgressDialog>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <atomic>
 #include <csignal>
 
 #include <linux/capability.h>
@@ -179,17 +182,25 @@ private slots:
     void loggerStopsMidwayTimesOut();
     void hangUpMidwayKeepsTheEndedDays();
     void unpluggedMidwayEndsTheTransfer();
+    void anotherLoggerLeftWhenOursIsUnplugged();
+    void otherDevicesLeaveTheTransferAlone();
+    void portInErrorWhileTheLoggerAnswers();
+    void endQueuedAgainstTheLastTick();
+    void unsolicitedConnectKeepsAnEarlierDay();
+    void secondConnectStartsTheDaysAfresh();
+    void defaultLoggingWritesNothingPerLine();
     void readOnlyFolderLosesNothing();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
     void filesReadByGpsbabel();
 };
 
+// Downloads log their commands and replies: too much to read on a failure.
+const QString kQuietRules = QStringLiteral("*.debug=false\nqt.core.qmetaobject.connectslotsbyname=false");
+
 void TestDownload::initTestCase()
 {
-    // Downloads log every line they carry: too much to read on a failure.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n"
-                                                    "qt.core.qmetaobject.connectslotsbyname=false"));
+    QLoggingCategory::setFilterRules(kQuietRules);
 }
 
 void TestDownload::init()
@@ -308,6 +319,9 @@ void TestDownload::multiDayTrack()
     QCOMPARE(end.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
     QCOMPARE(MainWindowProbe::expectedBytes(rig.w()), 0);
+    // The sentence list gives its memory back; it would otherwise stay for
+    // the window's life, as large as the largest download.
+    QCOMPARE(MainWindowProbe::sentenceCapacity(rig.w()), qsizetype(0));
     QTRY_VERIFY(rig.w().findChildren<QProgressDialog *>().isEmpty());
 
     // Day 27 from its first fix at 22:00 up to the GPGGA of 28th 00:00:00
@@ -596,7 +610,7 @@ void TestDownload::loggerStopsMidwayTimesOut()
     QTRY_VERIFY(!MainWindowProbe::progressDialog(rig.w()));
     QCOMPARE(rig.dialogs.texts(), QStringList{kTimeOut});
     QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
-    QVERIFY(MainWindowProbe::sentences(rig.w()).isEmpty());
+    QCOMPARE(MainWindowProbe::sentenceCapacity(rig.w()), qsizetype(0));
     QTest::qWait(200);
     QCOMPARE(rig.files(), cut.day27());
 }
@@ -644,6 +658,191 @@ void TestDownload::unpluggedMidwayEndsTheTransfer()
     QCOMPARE(rig.files(), cut.day27());
 }
 
+// The logger gone while another is plugged in: the transfer ends with the
+// cable message, and the window goes on with the logger that is left.
+void TestDownload::anotherLoggerLeftWhenOursIsUnplugged()
+{
+    Rig rig;
+    SimulatedLogger other;
+    rig.setLines(nmea::track(utc(27, 9, 0, 0), 600, 1));
+    rig.sim.setDownloadPace(11520);
+    rig.click();
+    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+    rig.ports.setPorts({loggerPort(other)});
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::progressDialog(rig.w()), 10000);
+    QCOMPARE(rig.dialogs.texts(), QStringList{QStringLiteral("Please check the usb cable.")});
+    QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
+    QVERIFY(other.waitForCommands(1, 5000));
+    QCOMPARE(other.commands()[0].text, std::string("#ver\n"));
+    QCOMPARE(other.commands()[0].baud, 4800u);
+}
+
+// A device of another vendor plugged in and out during a download: the list
+// is refreshed, but the transfer's port is neither re-opened nor written
+// to, and every line is saved.
+void TestDownload::otherDevicesLeaveTheTransferAlone()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 23, 59, 0), 200, 1); // about 2.5 s at the line's pace
+    rig.setLines(track);
+    rig.sim.setDownloadPace(11520);
+    rig.click();
+    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+    rig.ports.addPort(QStringLiteral("/dev/ttyS9"), 0x1a86, 0x7523, QStringLiteral("other"));
+    QTest::qWait(400);
+    rig.ports.removePort(QStringLiteral("/dev/ttyS9"));
+    QVERIFY(QTest::qWaitFor([&] { return !rig.dialogs.texts().isEmpty(); }, 20000));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(widget<QComboBox>(rig.w(), "portName_comboBox")->currentText(),
+             QStringLiteral("    ") + QString::fromStdString(rig.sim.devicePath()));
+
+    std::vector<std::string> sent;
+    for (const auto &c : rig.sim.commands())
+        sent.push_back(c.text + "@" + std::to_string(c.baud));
+    QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
+    QByteArray all;
+    for (const QByteArray &day : rig.files())
+        all += day;
+    QByteArray expected;
+    for (const std::string &l : track)
+        expected += QByteArray::fromStdString(l) + "\r\n";
+    QVERIFY(all == expected);
+    QCOMPARE(rig.files().size(), 2);
+}
+
+// A read of the port fails (a transient fault) while the logger goes on
+// sending: the lines still keep the wait alive, the end still ends it, and
+// no time-out follows the success.
+void TestDownload::portInErrorWhileTheLoggerAnswers()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 23, 59, 0), 200, 1);
+    rig.setLines(track);
+    rig.sim.setDownloadPace(11520);
+    rig.click();
+    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+    const QString device = QString::fromStdString(rig.sim.devicePath());
+    QVERIFY(QTest::qWaitFor([&] {
+        interruptPortRead(device);
+        return MainWindowProbe::portInError(rig.w());
+    }, 5000));
+    QVERIFY(MainWindowProbe::isDownloading(rig.w()));
+
+    // The watchdog's ticks, far faster than the timer's, between the lines.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (rig.dialogs.texts().isEmpty() && elapsed.elapsed() < 20000) {
+        MainWindowProbe::tick(rig.w(), 5);
+        QTest::qWait(20);
+    }
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(MainWindowProbe::workState(rig.w()), QStringLiteral("complete"));
+    MainWindowProbe::tick(rig.w(), 75);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+
+    QByteArray all;
+    for (const QByteArray &day : rig.files())
+        all += day;
+    QByteArray expected;
+    for (const std::string &l : track)
+        expected += QByteArray::fromStdString(l) + "\r\n";
+    QVERIFY(all == expected);
+}
+
+// The end of the transfer was read, but its queued delivery had not run yet
+// when the last tick came: it is the end that counts, not a time-out.
+void TestDownload::endQueuedAgainstTheLastTick()
+{
+    Rig rig;
+    const QString fix = qs(nmea::rmc(utc(27, 9, 0, 0)));
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    invokeLine(rig.w(), QStringLiteral("#download1"));
+    invokeLine(rig.w(), fix);
+    QProgressBar *count = widget<QProgressBar>(rig.w(), "progressBar_MaxTimeOut");
+    MainWindowProbe::tick(rig.w(), 50);
+    QCOMPARE(count->value(), 49);
+    // As the reader hands a line to the window: a queued call.
+    QMetaObject::invokeMethod(&rig.w(), "onLineReceived", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("#downcomplete")));
+    MainWindowProbe::tick(rig.w());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-09-00-00.nmea", bytes({fix})}}));
+    MainWindowProbe::tick(rig.w(), 60);
+    QTest::qWait(50);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+}
+
+// A "#connect" in the middle starts the handshake again and empties the
+// day in progress; at the end that empty day must not wipe out a file of
+// its name saved before.
+void TestDownload::unsolicitedConnectKeepsAnEarlierDay()
+{
+    Rig rig;
+    const QString name = QStringLiteral("Varnelo_2012-08-27-09-00-00.nmea");
+    QFile earlier(rig.folder.filePath(name));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(bytes({qs(nmea::rmc(utc(27, 9, 0, 0))), qs(nmea::gga(utc(27, 9, 0, 0)))}));
+    earlier.close();
+    const Files before = rig.files();
+
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    invokeLine(rig.w(), QStringLiteral("#download1"));
+    invokeLine(rig.w(), qs(nmea::rmc(utc(27, 9, 0, 0))));
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
+    QCOMPARE(rig.files(), before);
+}
+
+// A second "#connect" during a transfer: the days start again from the
+// sentences that follow its "#download".
+void TestDownload::secondConnectStartsTheDaysAfresh()
+{
+    Rig rig;
+    const QString d27 = qs(nmea::rmc(utc(27, 23, 59, 59)));
+    const QString d28 = qs(nmea::rmc(utc(28, 0, 0, 0)));
+    const QString again = qs(nmea::rmc(utc(28, 0, 0, 5)));
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    invokeLine(rig.w(), QStringLiteral("#download1"));
+    invokeLine(rig.w(), d27);
+    invokeLine(rig.w(), d28);
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    invokeLine(rig.w(), QStringLiteral("#download1"));
+    invokeLine(rig.w(), again);
+    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-23-59-59.nmea", bytes({d27})},
+                                 {"Varnelo_2012-08-28-00-00-00.nmea", bytes({again})}}));
+}
+
+namespace {
+
+std::atomic<int> g_messages{0};
+
+void countMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    ++g_messages;
+}
+
+} // namespace
+
+// With the program's own logging rules a download writes a few lines for its
+// commands and replies, and nothing for each line it carries.
+void TestDownload::defaultLoggingWritesNothingPerLine()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 9, 0, 0), 1000, 1); // 2000 lines
+    rig.setLines(track);
+    QLoggingCategory::setFilterRules(QString());
+    g_messages = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countMessage);
+    const bool ended = rig.download();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(kQuietRules);
+    QVERIFY(ended);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QVERIFY2(g_messages < 100, qPrintable(QString::number(g_messages)));
+}
+
 void TestDownload::readOnlyFolderLosesNothing()
 {
     Rig rig;
@@ -671,6 +870,11 @@ void TestDownload::readOnlyFolderLosesNothing()
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Abort));
     QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-23-58-00.nmea", "saved before"}}));
     QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
+
+    // Each transfer is judged on its own: a good retry is told so.
+    QVERIFY(rig.download());
+    QCOMPARE(rig.dialogs.texts().mid(2), QStringList{kFinished});
+    QCOMPARE(rig.files().size(), 2);
 }
 
 // A write that fails (here at the file size limit) leaves the earlier file
@@ -737,6 +941,11 @@ void TestDownload::filesReadByGpsbabel()
     QCOMPARE(rig.files().size(), expected.size());
     for (const auto &file : expected) {
         QProcess p;
+        // It prints the fixes' times in local time; the dates read here are
+        // the UTC ones the files are named after.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        p.setProcessEnvironment(env);
         p.start(gpsbabel, {"-t", "-i", "nmea", "-f", rig.folder.filePath(file.first), "-o", "unicsv", "-F", "-"});
         QVERIFY(p.waitForFinished(30000));
         const QByteArray err = p.readAllStandardError();

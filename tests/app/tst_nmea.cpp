@@ -195,9 +195,17 @@ void TestNmea::writeDayFileKeepsBytes()
     QCOMPARE(f.readAll(), raw + sentence(kRmc).toLatin1());
     f.close();
 
-    // An empty range gives an empty file; a range past the list is clipped.
+    // An empty range never replaces a file: a day that brought nothing must
+    // not wipe out one saved before. Where there is none it gives an empty
+    // file. A range past the list is clipped.
     QVERIFY(writeDayFile(path, list, 4, 3));
-    QCOMPARE(QFileInfo(path).size(), 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), raw + sentence(kRmc).toLatin1());
+    f.close();
+    const QString fresh = dir.filePath(QStringLiteral("fresh.nmea"));
+    QVERIFY(writeDayFile(fresh, list, 4, 3));
+    QVERIFY(QFileInfo(fresh).isFile());
+    QCOMPARE(QFileInfo(fresh).size(), 0);
     QVERIFY(writeDayFile(path, list, 3, 99));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("$#x\r\n"));
@@ -227,6 +235,7 @@ void TestNmea::writeDayFileReplacesOnlyWhole()
     // folder created; the earlier file stays as it was and no copy is left.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.nmea")));
     QVERIFY(!writeDayFile(dir.filePath(QStringLiteral("taken.nmea")), {sentence(kGga)}, 0, 0));
+    QVERIFY(!writeDayFile(dir.filePath(QStringLiteral("taken.nmea")), {}, 0, -1));
     QVERIFY(!writeDayFile(dir.filePath(QStringLiteral("missing/day.nmea")), {sentence(kGga)}, 0, 0));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              (QStringList{QStringLiteral("day.nmea"), QStringLiteral("taken.nmea")}));

@@ -3,11 +3,16 @@
 // recovery as the user sees it when the logger falls silent.
 #include "AppFixture.h"
 #include "MainWindowProbe.h"
+#include "PortReadFault.h"
+#include "firmwarecodec.h"
 
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -64,6 +69,8 @@ private slots:
     void startEraseKeepsTheCount();
     void workingDuringEraseEndsErasing();
     void eraseTicksStepTheDialogWithoutHidingIt();
+    void eraseOnALineInErrorTimesOut();
+    void upgradeGoesOnWhileTheLineAnswersInError();
 
     void silentLoggerTimesOut();
 };
@@ -365,6 +372,66 @@ void TestWatchdog::eraseTicksStepTheDialogWithoutHidingIt()
     }
     QCOMPARE(pd->value(), 18);
     QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("erasing"));
+}
+
+// A line whose reads fail gets no erase grace: the wait ends about 10 s
+// later, not after the minute and a half an erase may take.
+void TestWatchdog::eraseOnALineInErrorTimesOut()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    f.startErasing();
+    f.sim.hangUp();
+    MainWindowProbe::write(w, QStringLiteral("#ver\n"));
+    QVERIFY(MainWindowProbe::portInError(w));
+    MainWindowProbe::tick(w, 51);
+    QVERIFY(f.dialogs.texts().isEmpty());
+    MainWindowProbe::tick(w);
+    QVERIFY(f.dialogs.texts().contains(QString::fromLatin1(kTimeOutText)));
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+}
+
+// A read of the port fails in the middle of an upgrade while the logger goes
+// on answering every line: the upgrade runs to its end, its replies keep the
+// wait alive, and no time-out follows the success.
+void TestWatchdog::upgradeGoesOnWhileTheLineAnswersInError()
+{
+    LoggerWindow f([](SimulatedLogger &sim) { sim.setFirmwareCompleteAfter(400); });
+    MainWindow &w = f.w();
+    w.show();
+    QVERIFY(f.started());
+    QTRY_COMPARE(MainWindowProbe::workState(w), QStringLiteral("complete"));
+    QByteArray plain, stored;
+    for (int i = 0; i < 400; ++i)
+        plain += ":10" + QByteArray::number(i).rightJustified(4, '0') + "00FFEE\r\n";
+    for (const char c : plain)
+        stored += char(scrambleFirmwareByte(static_cast<unsigned char>(c)));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("fw.hex")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(stored) == stored.size());
+    file.close();
+    f.sim.clear();
+    QTest::keyClick(widget<QGroupBox>(w, "groupBox_5"), Qt::Key_Space); // the firmware section
+    widget<QLineEdit>(w, "lineEdit_firmware_upgrade_path")->setText(file.fileName());
+    widget<QPushButton>(w, "firmware_upgrade_pushButton")->click();
+    QVERIFY(waitForCommands(f.sim, 5, 5000));
+    const QString device = QString::fromStdString(f.sim.devicePath());
+    QVERIFY(QTest::qWaitFor([&] {
+        interruptPortRead(device);
+        return MainWindowProbe::portInError(w);
+    }, 5000));
+    QVERIFY(f.sim.commands().size() < 400);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (f.dialogs.texts().isEmpty() && elapsed.elapsed() < 30000) {
+        MainWindowProbe::tick(w, 5);
+        QTest::qWait(10);
+    }
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Firmware updating finished!")});
+    QVERIFY(QByteArray::fromStdString(f.sim.firmwareReceived()) == plain);
+    MainWindowProbe::tick(w, 75);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Firmware updating finished!")});
 }
 
 void TestWatchdog::silentLoggerTimesOut()
