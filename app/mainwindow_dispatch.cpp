@@ -53,7 +53,9 @@ void MainWindow::onLineReceived(QString data)
         emit found_erasecomplete();
         break;
     case ReplyKind::FirmwareOk:
-        emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ok"));
+        // A request that no running upgrade awaits starts no wait.
+        if (firmware_image)
+            emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ok"));
         qCDebug(lcWindow) << data;
         emit upload_firmware_found_ok();
         // After the slot: the next line is already on its way.
@@ -66,7 +68,8 @@ void MainWindow::onLineReceived(QString data)
         emit uplaod_firmware_found_error();
         break;
     case ReplyKind::FirmwareReady:
-        emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ready"));
+        if (firmware_image)
+            emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ready"));
         qCDebug(lcWindow) << data;
         setStatusIcon(QStringLiteral(":/image/doing.ICO"));
         emit upload_firmware_found_ready();

@@ -543,12 +543,14 @@ void TestMainWindow::dispatch_data()
     QTest::addColumn<QString>("icon");
     // Whether the icon changes only once the reply signal's slot has run.
     QTest::addColumn<bool>("iconAfterSlot");
+    QTest::addColumn<bool>("upgrading");
 
     const QString unchanged;
     const auto row = [](const char *name, bool dataMode, const QString &line, const QString &signal,
                         const QString &statusSignal, const QString &flag, const QString &icon,
-                        bool iconAfterSlot = false) {
-        QTest::newRow(name) << dataMode << line << signal << statusSignal << flag << icon << iconAfterSlot;
+                        bool iconAfterSlot = false, bool upgrading = false) {
+        QTest::newRow(name) << dataMode << line << signal << statusSignal << flag << icon << iconAfterSlot
+                            << upgrading;
     };
     const QString download = QStringLiteral(":/image/download.ICO");
 
@@ -565,10 +567,15 @@ void TestMainWindow::dispatch_data()
     row("erase complete", false, "#erasecomplete", "found_erasecomplete", "found_ready", "complete",
         ":/image/connction.ICO");
     row("firmware ok", false, "@lok", "upload_firmware_found_ok", "found_ready", "ready",
-        ":/image/upgrade.ICO", true);
+        ":/image/upgrade.ICO", true, true);
     row("firmware error", false, "@lerror", "uplaod_firmware_found_error", "found_ready", "ready",
         ":/image/disconnction.ICO");
     row("firmware ready", false, "@LReady", "upload_firmware_found_ready", "found_ready", "ready",
+        ":/image/doing.ICO", false, true);
+    // A request that no running upgrade awaits is no answer to anything.
+    row("firmware ok without an upgrade", false, "@lok", "upload_firmware_found_ok", "", "",
+        ":/image/upgrade.ICO", true);
+    row("firmware ready without an upgrade", false, "@LReady", "upload_firmware_found_ready", "", "",
         ":/image/doing.ICO");
     row("firmware done", false, "@lcomplete", "upload_firmware_found_finish", "found_ready",
         "complete", ":/image/connction.ICO");
@@ -604,11 +611,13 @@ void TestMainWindow::dispatch()
     QFETCH(QString, flag);
     QFETCH(QString, icon);
     QFETCH(bool, iconAfterSlot);
+    QFETCH(bool, upgrading);
 
     PortsFile ports;
     DialogWatcher dialogs;
     MainWindow w;
     MainWindowProbe::setDownloadState(w, dataMode, 0, {}, 0);
+    MainWindowProbe::setUpgrading(w, upgrading);
     // The dispatcher alone: the features' slots would send signals and set
     // icons of their own.
     QObject::disconnect(&w, nullptr, &w, nullptr);
