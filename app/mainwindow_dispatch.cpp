@@ -7,12 +7,17 @@ void MainWindow::onLineReceived(QString data)
     const QString connected = QStringLiteral(":/image/connction.ICO");
     switch (classifyReply(data, is_downloading)) {
     case ReplyKind::Version:
-        emit found_ready(QStringLiteral("complete"), QStringLiteral("found_ver"));
+        // In data mode the transfer goes on: like a data line, the reply
+        // restarts the wait instead of ending it, or a logger falling silent
+        // next would leave the download's dialog up for good.
+        emit found_ready(is_downloading ? QStringLiteral("ready") : QStringLiteral("complete"),
+                         QStringLiteral("found_ver"));
         emit found_ver(data);
         qCDebug(lcWindow) << "received #ver from port " << data;
         break;
     case ReplyKind::Memory:
-        emit found_ready(QStringLiteral("complete"), QStringLiteral("found_mem"));
+        emit found_ready(is_downloading ? QStringLiteral("ready") : QStringLiteral("complete"),
+                         QStringLiteral("found_mem"));
         emit found_mem(data);
         qCDebug(lcWindow) << "received #mem from port " << data;
         break;

@@ -126,6 +126,7 @@ private slots:
     void statusPictureIsDrawnOnce();
 
     void progressDialog();
+    void versionInTheMiddleOfATransfer();
     void firmwareSection();
     void textsFitTheirWidgets();
 };
@@ -593,9 +594,9 @@ void TestMainWindow::dispatch_data()
         download);
     row("start erase is data", true, "#StartErase", "downloadstart", "found_ready", "ready", download);
     row("firmware ok is data", true, "@lok", "downloadstart", "found_ready", "ready", download);
-    row("version in data mode", true, "#Ver:V2.0", "found_ver", "found_ready", "complete", unchanged);
-    row("memory in data mode", true, "#mem:1KB x 2KB", "found_mem", "found_ready", "complete",
-        unchanged);
+    // Replies, but the transfer goes on: they restart the wait as data does.
+    row("version in data mode", true, "#Ver:V2.0", "found_ver", "found_ready", "ready", unchanged);
+    row("memory in data mode", true, "#mem:1KB x 2KB", "found_mem", "found_ready", "ready", unchanged);
     row("connect ends data mode first", true, "#connect", "found_connect", "found_ready", "ready",
         unchanged);
     row("downcomplete in data mode", true, "$GPRMC,1*00#downcomplete", "found_downcomplete",
@@ -733,6 +734,33 @@ void TestMainWindow::progressDialog()
     watched->setValue(2);
     QTRY_VERIFY(!watched);
     QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
+}
+
+// "#Ver:" and "#mem:" in the middle of a download fill their labels, and a
+// logger that falls silent after them still ends in the time-out, which
+// takes the window-modal dialog away.
+void TestMainWindow::versionInTheMiddleOfATransfer()
+{
+    LoggerWindow f;
+    QVERIFY(f.started());
+    MainWindow &w = f.w();
+    w.show();
+    QTRY_COMPARE(widget<QLabel>(w, "version_label")->text(), QStringLiteral("V2.0"));
+    invokeLine(w, QStringLiteral("#connect"));
+    invokeLine(w, QStringLiteral("#download1"));
+    invokeLine(w, QStringLiteral("$GPGGA,1*00"));
+    invokeLine(w, QStringLiteral("#Ver:V2.1"));
+    invokeLine(w, QStringLiteral("#mem:0KB x 2048KB"));
+    QCOMPARE(widget<QLabel>(w, "version_label")->text(), QStringLiteral("V2.1"));
+    QVERIFY(MainWindowProbe::isDownloading(w));
+    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
+    QVERIFY(pd && pd->isVisible());
+
+    f.dialogs.clear();
+    MainWindowProbe::tick(w, 60);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Connect Device Time Out failed!")});
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+    QVERIFY(!MainWindowProbe::isDownloading(w));
 }
 
 void TestMainWindow::firmwareSection()
