@@ -32,9 +32,10 @@ struct ReadyLogger : LoggerWindow
     }
 };
 
-// Hangs the logger up the moment the window reports its port open, once
-// armed: between the re-open for a command and the command's write, where no
-// event is served. Other messages go on to the handler before it.
+// Hangs the logger up the moment the window reports its port open (its
+// diagnostic "open port finish !!"), once armed: between the re-open for a
+// command and the command's write, where no event is served. Every message
+// goes on to the handler before it.
 class HangUpOnOpen
 {
 public:
@@ -273,7 +274,7 @@ void TestErase::failedWriteTellsTheUser()
     f.dialogs.queueAnswer(QMessageBox::Yes);
     f.clickErase();
 
-    QVERIFY(f.sim.isHungUp());
+    QVERIFY2(f.sim.isHungUp(), "no cue: the window's diagnostics (varnelo.window) are off");
     QVERIFY(MainWindowProbe::portInError(w));
     const QList<ShownDialog> boxes = f.shown("message");
     QCOMPARE(boxes.size(), 2); // the confirmation, then the failure
