@@ -448,10 +448,20 @@ void TestFirmware::fileChangedWhileItGoesOut()
     }
     rig.sim.sendLine("@lok");
 
-    QVERIFY(rig.waitForMessage(kFinished, 60000));
+    // Until the finish, or until the lines stop coming.
+    QElapsedTimer quiet;
+    quiet.start();
+    size_t seen = 0;
+    while (!rig.dialogs.texts().contains(kFinished) && quiet.elapsed() < 3000) {
+        QTest::qWait(50);
+        if (rig.sim.commands().size() != seen) {
+            seen = rig.sim.commands().size();
+            quiet.restart();
+        }
+    }
     QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
     QCOMPARE(int(rig.sim.commands().size()), lineCount);
-    QCOMPARE(messages(rig.dialogs).size(), 1);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
 }
 
 namespace {
