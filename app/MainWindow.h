@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+class QBuffer;
 class QFile;
 class QProgressDialog;
 class QTimerEvent;
@@ -145,11 +146,18 @@ private:
     // Tests look at the window's inner state through it.
     friend class MainWindowProbe;
 
-    // Firmware upgrade: the next line from the file (or nothing once there is
-    // no file) goes out, the progress follows.
+    // Firmware upgrade. The image is the file as it was when the upgrade
+    // started, checked whole before its first line went out; it is held,
+    // and lines go out of it, only while that upgrade runs.
+    QBuffer *firmware_image = nullptr;
+    // Copies the open file and checks the copy, refusing a file that cannot
+    // go out whole; true when the image is held. Releases the file either way.
+    bool take_firmware_image(qint64 size);
+    void release_firmware_image();
+    void release_firmware_file();
+    void refuse_firmware_file(const QString &text, const char *why);
+    // The next line of the image goes out, the progress follows.
     void send_firmware_line(bool log_line);
-    void stop_firmware_upgrade_after_read_failure();
-    bool firmware_read_failed = false; // the latest ReadFileLine could not read
 };
 
 #endif // MAINWINDOW_H

@@ -2,13 +2,15 @@
 
 #include <QIODevice>
 
-FirmwareLineEnd readFirmwareLine(QIODevice *file, char *buf, int *len)
+#include <cstring>
+
+FirmwareLineEnd readFirmwareLine(QIODevice *image, char *buf, int *len)
 {
     int i = 0;
-    FirmwareLineEnd end = FirmwareLineEnd::Full;
-    while (i < firmware_piece_max) {
+    FirmwareLineEnd end;
+    for (;;) {
         char stored;
-        const qint64 got = file->read(&stored, 1);
+        const qint64 got = image->read(&stored, 1);
         if (got < 0) {
             end = FirmwareLineEnd::ReadFailed;
             i = 0;
@@ -16,6 +18,11 @@ FirmwareLineEnd readFirmwareLine(QIODevice *file, char *buf, int *len)
         }
         if (got == 0) {
             end = FirmwareLineEnd::EndOfFile;
+            break;
+        }
+        if (i == firmware_line_max) {
+            end = FirmwareLineEnd::TooLong;
+            i = 0;
             break;
         }
         const char plain = static_cast<char>(unscrambleFirmwareByte(static_cast<unsigned char>(stored)));
@@ -28,4 +35,21 @@ FirmwareLineEnd readFirmwareLine(QIODevice *file, char *buf, int *len)
     *len = i;
     buf[i] = '\0';
     return end;
+}
+
+FirmwareImageFault checkFirmwareImage(QIODevice *image)
+{
+    char buf[firmware_line_max + 1];
+    int len = 0;
+    for (;;) {
+        const FirmwareLineEnd end = readFirmwareLine(image, buf, &len);
+        if (end == FirmwareLineEnd::TooLong)
+            return FirmwareImageFault::LineTooLong;
+        if (end == FirmwareLineEnd::ReadFailed)
+            return FirmwareImageFault::Unreadable;
+        if (std::memchr(buf, 0, size_t(len)))
+            return FirmwareImageFault::ZeroByte;
+        if (end == FirmwareLineEnd::EndOfFile)
+            return FirmwareImageFault::None;
+    }
 }

@@ -7,12 +7,17 @@ void MainWindow::onLineReceived(QString data)
     const QString connected = QStringLiteral(":/image/connction.ICO");
     switch (classifyReply(data, is_downloading)) {
     case ReplyKind::Version:
-        emit found_ready(QStringLiteral("complete"), QStringLiteral("found_ver"));
+        // In data mode the transfer goes on: like a data line, the reply
+        // restarts the wait instead of ending it, or a logger falling silent
+        // next would leave the download's dialog up for good.
+        emit found_ready(is_downloading ? QStringLiteral("ready") : QStringLiteral("complete"),
+                         QStringLiteral("found_ver"));
         emit found_ver(data);
         qCDebug(lcWindow) << "received #ver from port " << data;
         break;
     case ReplyKind::Memory:
-        emit found_ready(QStringLiteral("complete"), QStringLiteral("found_mem"));
+        emit found_ready(is_downloading ? QStringLiteral("ready") : QStringLiteral("complete"),
+                         QStringLiteral("found_mem"));
         emit found_mem(data);
         qCDebug(lcWindow) << "received #mem from port " << data;
         break;
@@ -53,7 +58,9 @@ void MainWindow::onLineReceived(QString data)
         emit found_erasecomplete();
         break;
     case ReplyKind::FirmwareOk:
-        emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ok"));
+        // A request that no running upgrade awaits starts no wait.
+        if (firmware_image)
+            emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ok"));
         qCDebug(lcWindow) << data;
         emit upload_firmware_found_ok();
         // After the slot: the next line is already on its way.
@@ -66,7 +73,8 @@ void MainWindow::onLineReceived(QString data)
         emit uplaod_firmware_found_error();
         break;
     case ReplyKind::FirmwareReady:
-        emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ready"));
+        if (firmware_image)
+            emit found_ready(QStringLiteral("ready"), QStringLiteral("upload_firmware_found_ready"));
         qCDebug(lcWindow) << data;
         setStatusIcon(QStringLiteral(":/image/doing.ICO"));
         emit upload_firmware_found_ready();

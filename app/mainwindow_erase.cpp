@@ -19,9 +19,17 @@ void MainWindow::on_erase_memory_pushButton_clicked()
 
     if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
         return;
+    // A download left in data mode would take the erase's replies for data.
+    reset_download();
     serial.write(QStringLiteral("#erase\n"));
-    // After the write: a failed write leaves the port in error, and the
-    // status change is then ignored.
+    // Signalled only once the command is out. A failed write never reached
+    // the logger: no erase dialog may wait for an end that cannot come.
+    if (serial.errorStatus()) {
+        qCDebug(lcWindow) << "write #erase failed !!";
+        close_pd();
+        QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
+        return;
+    }
     emit do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
     show_pd(tr("Erasing memory"), 19);
     qCDebug(lcWindow) << "write #erase port in open at speed: " << baud_rate;

@@ -3,13 +3,20 @@
 #include "firmwareline.h"
 #include "ui_mainwindow.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 
-#include <limits>
+namespace {
+
+// Far above any image for the logger: the whole file is read into memory
+// before anything goes out, and a file picked by mistake must not fill it.
+const qint64 kFirmwareMaxBytes = qint64(64) * 1024 * 1024;
+
+} // namespace
 
 void MainWindow::on_firmware_upgrade_path_pushButton_clicked()
 {
@@ -23,42 +30,96 @@ void MainWindow::on_firmware_upgrade_path_pushButton_clicked()
 
 void MainWindow::on_firmware_upgrade_pushButton_clicked()
 {
+    // A new start ends the upgrade before it, before a reply to that one can
+    // be handled in the port's waits.
+    release_firmware_image();
     if (!init_serialport(ui->portName_comboBox->currentText(), 115200))
         return;
+    // A download left in data mode would take the logger's replies for data.
+    reset_download();
 
+    const QString openFailed = tr("Open firmware file failed! Please check the firmware file path.");
     if (!QFile::exists(ui->lineEdit_firmware_upgrade_path->text())) {
-        QMessageBox::critical(this, tr(" "),
-                              tr("Open firmware file failed! Please check the firmware file path."),
-                              QMessageBox::Abort);
-        qCDebug(lcWindow) << "open firmware file failed !!";
+        refuse_firmware_file(openFailed, "open firmware file failed !!");
         return;
     }
     qCDebug(lcWindow) << "write  port in open at speed: " << baud_rate;
 
-    // The file of an earlier start is done with: a start replaces it.
-    delete firmware_file;
     firmware_file = new QFile(ui->lineEdit_firmware_upgrade_path->text());
     if (!firmware_file->open(QIODevice::ReadOnly)) {
-        QMessageBox::critical(this, tr(" "),
-                              tr("Open firmware file failed! Please check the firmware file path."),
-                              QMessageBox::Abort);
-        qCDebug(lcWindow) << "open firmware file failed !!";
+        release_firmware_file();
+        refuse_firmware_file(openFailed, "open firmware file failed !!");
         return;
     }
-    // The size is the progress dialog's maximum and the progress an int, so
-    // a file beyond what an int counts is refused like an empty one.
     const qint64 size = firmware_file->size();
-    if (size <= 0 || size > std::numeric_limits<int>::max()) {
-        QMessageBox::critical(this, tr(" "), tr("check firmware file size!"), QMessageBox::Abort);
-        qCDebug(lcWindow) << "check firmware file size!";
+    if (size <= 0 || size > kFirmwareMaxBytes) {
+        release_firmware_file();
+        refuse_firmware_file(tr("check firmware file size!"), "check firmware file size!");
         return;
     }
+    if (!take_firmware_image(size))
+        return;
 
     show_pd(tr("Firmware updating is in progress."), int(size));
     line_len = 0;
     progress_bytes = 0;
     // The first line goes out at once; the logger asks for each further one.
     send_firmware_line(true);
+}
+
+bool MainWindow::take_firmware_image(qint64 size)
+{
+    const QByteArray stored = firmware_file->read(size);
+    // All of it and nothing beyond: a file cut short or still growing while
+    // it is read is not one image.
+    char beyond;
+    const bool whole = stored.size() == size && firmware_file->read(&beyond, 1) == 0;
+    // From here on the file on disk may change as it likes.
+    release_firmware_file();
+    if (!whole) {
+        refuse_firmware_file(tr("Read firmware file failed! Nothing was sent."),
+                             "read firmware file failed !!");
+        return false;
+    }
+
+    auto *image = new QBuffer;
+    image->setData(stored);
+    image->open(QIODevice::ReadOnly);
+    const FirmwareImageFault fault = checkFirmwareImage(image);
+    if (fault != FirmwareImageFault::None) {
+        delete image;
+        if (fault == FirmwareImageFault::LineTooLong)
+            refuse_firmware_file(tr("Firmware file has a line longer than 255 bytes! Nothing was sent."),
+                                 "firmware line too long !!");
+        else if (fault == FirmwareImageFault::ZeroByte)
+            refuse_firmware_file(tr("Firmware file holds a zero byte! Nothing was sent."),
+                                 "zero byte in firmware file !!");
+        else
+            refuse_firmware_file(tr("Read firmware file failed! Nothing was sent."),
+                                 "read firmware file failed !!");
+        return false;
+    }
+    image->seek(0);
+    firmware_image = image;
+    return true;
+}
+
+void MainWindow::release_firmware_image()
+{
+    delete firmware_image;
+    firmware_image = nullptr;
+}
+
+void MainWindow::release_firmware_file()
+{
+    delete firmware_file;
+    firmware_file = nullptr;
+}
+
+void MainWindow::refuse_firmware_file(const QString &text, const char *why)
+{
+    QMessageBox::critical(this, tr(" "), text, QMessageBox::Abort);
+    qCDebug(lcWindow) << why;
 }
 
 void MainWindow::on_upload_firmware_found_ok()
@@ -68,6 +129,11 @@ void MainWindow::on_upload_firmware_found_ok()
 
 void MainWindow::on_upload_firmware_found_error()
 {
+    // The upgrade is over before the box: a reply handled while it is open
+    // must send nothing more, and nothing is awaited from the logger, so no
+    // time-out may follow the failure.
+    release_firmware_image();
+    emit do_waitting(QStringLiteral("complete"), QStringLiteral("#upgrade failed"));
     QMessageBox::critical(this, tr(" "), tr("Upgrade Failed."), QMessageBox::Abort);
     close_pd();
 }
@@ -79,6 +145,8 @@ void MainWindow::on_upload_firmware_found_ready()
 
 void MainWindow::on_upload_firmware_found_finish()
 {
+    // Nothing more of the image goes out after the logger said it is done.
+    release_firmware_image();
     QMessageBox::information(this, tr(" "), tr("Firmware updating finished!"), QMessageBox::Ok);
     // The dialog hid itself if the whole file was counted, but a finish that
     // comes earlier would leave it on screen, blocking the window.
@@ -94,46 +162,29 @@ void MainWindow::on_upload_firmware_send_data(int value)
 
 bool MainWindow::ReadFileLine(char *buf, int *len)
 {
-    const FirmwareLineEnd end = readFirmwareLine(firmware_file, buf, len);
-    firmware_read_failed = end == FirmwareLineEnd::ReadFailed;
-    return end == FirmwareLineEnd::LineFeed;
+    if (!firmware_image) {
+        *len = 0;
+        buf[0] = '\0';
+        return false;
+    }
+    return readFirmwareLine(firmware_image, buf, len) == FirmwareLineEnd::LineFeed;
 }
 
 void MainWindow::send_firmware_line(bool log_line)
 {
-    if (firmware_file && firmware_file->isOpen()) {
-        ReadFileLine(line_buf, &line_len);
-        if (firmware_read_failed) {
-            stop_firmware_upgrade_after_read_failure();
-            return;
-        }
-    } else {
-        // No file to read: the line is empty and nothing goes out.
-        line_len = 0;
-        line_buf[0] = '\0';
-    }
+    // No upgrade runs: nothing to send and nothing to wait for.
+    if (!firmware_image)
+        return;
+    // Once the image is exhausted the line is empty: nothing goes out, but
+    // the logger still owes its "@lcomplete".
+    ReadFileLine(line_buf, &line_len);
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#upgrading"));
-    // Up to the first zero byte; the line carries its own line end.
-    const QString line = QString::fromLatin1(line_buf);
+    // Whole, with the line end it carries: the checked image holds no zero byte.
+    const QString line = QString::fromLatin1(line_buf, line_len);
     serial.write(line);
     if (log_line)
         qCDebug(lcWindow) << "write port:" << QString(line).remove(QStringLiteral("\r\n"));
     progress_bytes += line_len;
     if (pd)
         pd->setValue(progress_bytes);
-}
-
-void MainWindow::stop_firmware_upgrade_after_read_failure()
-{
-    qCDebug(lcWindow) << "read firmware file failed !!";
-    // Nothing went out, so no reply is awaited: the watchdog rests instead of
-    // blaming the logger for a time-out.
-    emit do_waitting(QStringLiteral("complete"), QStringLiteral("#upgrade read failed"));
-    // Whatever the file might yield after the failure would leave a gap in
-    // the firmware, so none of it may go out on a later reply.
-    delete firmware_file;
-    firmware_file = nullptr;
-    close_pd();
-    QMessageBox::critical(this, tr(" "), tr("Read firmware file failed! The upgrade was stopped."),
-                          QMessageBox::Abort);
 }

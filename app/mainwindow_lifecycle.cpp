@@ -3,6 +3,7 @@
 #include "QextSerialEnumerator.h"
 #include "ui_mainwindow.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -79,6 +80,7 @@ MainWindow::~MainWindow()
     delete enumerator;
     delete ui;
     delete firmware_file;
+    delete firmware_image;
 }
 
 void MainWindow::setStatusIcon(const QString &resource)

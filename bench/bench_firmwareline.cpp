@@ -1,63 +1,82 @@
-// The firmware line reader over a real scrambled file: how much faster it
-// reads than the serial line at 115200 baud carries the lines away.
+// The firmware image as the upgrade handles it: the check of the whole copy
+// before anything goes out, and the line reader over that copy in memory.
+// How much faster both are than the serial line at 115200 baud carries the
+// lines away.
 #include "firmwareline.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
+
+namespace {
+
+// The best of a few runs of one pass over the image, in nanoseconds; -1 when
+// a pass did not see the whole image.
+template <class Pass>
+qint64 bestOf(int runs, const QByteArray &stored, Pass pass)
+{
+    qint64 best = -1;
+    for (int run = 0; run < runs; ++run) {
+        QBuffer image;
+        image.setData(stored);
+        image.open(QIODevice::ReadOnly);
+        QElapsedTimer timer;
+        timer.start();
+        if (!pass(&image))
+            return -1;
+        const qint64 ns = timer.nsecsElapsed();
+        if (best < 0 || ns < best)
+            best = ns;
+    }
+    return best;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("firmware.hex"));
 
-    // 4 MiB of record-like lines, a few of them longer than one piece.
-    QByteArray plain;
-    for (int i = 0; plain.size() < 4 * 1024 * 1024; ++i) {
-        plain += ":10" + QByteArray::number(i, 16).rightJustified(4, '0') + "00"
-                 + QByteArray(i % 97 == 0 ? 600 : 32, 'A') + "\r\n";
+    // 4 MiB of record-like lines, a few of them as long as a line may be.
+    QByteArray stored;
+    for (int i = 0; stored.size() < 4 * 1024 * 1024; ++i) {
+        stored += ":10" + QByteArray::number(i & 0xffff, 16).rightJustified(4, '0') + "00"
+                  + QByteArray(i % 97 == 0 ? 244 : 32, 'A') + "\r\n";
     }
-    for (char &c : plain)
+    for (char &c : stored)
         c = char(scrambleFirmwareByte(uchar(c)));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(plain) != plain.size())
-        return 1;
-    out.close();
 
     const int runs = 5;
-    qint64 bestNs = 0;
-    qint64 pieces = 0;
-    for (int run = 0; run < runs; ++run) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        char buf[firmware_piece_max + 1];
+    const qint64 checkNs = bestOf(runs, stored, [](QIODevice *image) {
+        return checkFirmwareImage(image) == FirmwareImageFault::None;
+    });
+    qint64 lines = 0;
+    const qint64 readNs = bestOf(runs, stored, [&](QIODevice *image) {
+        char buf[firmware_line_max + 1];
         int len = 0;
         qint64 bytes = 0;
-        pieces = 0;
-        QElapsedTimer timer;
-        timer.start();
+        lines = 0;
         FirmwareLineEnd end;
         do {
-            end = readFirmwareLine(&file, buf, &len);
+            end = readFirmwareLine(image, buf, &len);
             bytes += len;
-            ++pieces;
-        } while (end != FirmwareLineEnd::EndOfFile && end != FirmwareLineEnd::ReadFailed);
-        const qint64 ns = timer.nsecsElapsed();
-        if (bytes != plain.size())
-            return 1;
-        if (run == 0 || ns < bestNs)
-            bestNs = ns;
-    }
-    const double bytesPerSecond = double(plain.size()) * 1e9 / double(bestNs);
+            ++lines;
+        } while (end == FirmwareLineEnd::LineFeed);
+        return end == FirmwareLineEnd::EndOfFile && bytes == stored.size();
+    });
+    if (checkNs < 0 || readNs < 0)
+        return 1;
+
     const double line = 11520.0; // 115200 baud, 10 bits a byte
-    std::printf("firmware line reader: %lld bytes in %lld pieces, best of %d: %.1f MB/s\n",
-                static_cast<long long>(plain.size()), static_cast<long long>(pieces), runs,
-                bytesPerSecond / 1e6);
-    std::printf("ratio to the serial line (11520 B/s): %.0fx\n", bytesPerSecond / line);
+    const auto report = [&](const char *what, qint64 ns) {
+        const double bytesPerSecond = double(stored.size()) * 1e9 / double(ns);
+        std::printf("%s: %lld bytes, best of %d: %.1f MB/s, %.0fx the serial line (11520 B/s)\n", what,
+                    static_cast<long long>(stored.size()), runs, bytesPerSecond / 1e6, bytesPerSecond / line);
+    };
+    report("image check", checkNs);
+    report("line reader", readNs);
+    std::printf("(%lld lines)\n", static_cast<long long>(lines));
     return 0;
 }

@@ -227,8 +227,16 @@ p, li { white-space: pre-wrap; }
         <translation>Aktualisierung fehlgeschlagen.</translation>
     </message>
     <message>
-        <source>Read firmware file failed! The upgrade was stopped.</source>
-        <translation>Die Firmware-Datei konnte nicht gelesen werden! Die Aktualisierung wurde abgebrochen.</translation>
+        <source>Read firmware file failed! Nothing was sent.</source>
+        <translation>Die Firmware-Datei konnte nicht gelesen werden! Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Firmware file has a line longer than 255 bytes! Nothing was sent.</source>
+        <translation>Die Firmware-Datei enthält eine Zeile mit mehr als 255 Bytes! Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Firmware file holds a zero byte! Nothing was sent.</source>
+        <translation>Die Firmware-Datei enthält ein Nullbyte! Es wurde nichts gesendet.</translation>
     </message>
 </context>
 </TS>

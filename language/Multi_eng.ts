@@ -227,8 +227,16 @@ p, li { white-space: pre-wrap; }
         <translation>Upgrade Failed.</translation>
     </message>
     <message>
-        <source>Read firmware file failed! The upgrade was stopped.</source>
-        <translation>Read firmware file failed! The upgrade was stopped.</translation>
+        <source>Read firmware file failed! Nothing was sent.</source>
+        <translation>Read firmware file failed! Nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Firmware file has a line longer than 255 bytes! Nothing was sent.</source>
+        <translation>Firmware file has a line longer than 255 bytes! Nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Firmware file holds a zero byte! Nothing was sent.</source>
+        <translation>Firmware file holds a zero byte! Nothing was sent.</translation>
     </message>
 </context>
 </TS>

@@ -227,8 +227,16 @@ p, li { white-space: pre-wrap; }
         <translation>Échec de la mise à jour.</translation>
     </message>
     <message>
-        <source>Read firmware file failed! The upgrade was stopped.</source>
-        <translation>Échec de la lecture du fichier de firmware&#xa0;! La mise à jour a été arrêtée.</translation>
+        <source>Read firmware file failed! Nothing was sent.</source>
+        <translation>Échec de la lecture du fichier de firmware&#xa0;! Rien n&apos;a été envoyé.</translation>
+    </message>
+    <message>
+        <source>Firmware file has a line longer than 255 bytes! Nothing was sent.</source>
+        <translation>Le fichier de firmware contient une ligne de plus de 255 octets&#xa0;! Rien n&apos;a été envoyé.</translation>
+    </message>
+    <message>
+        <source>Firmware file holds a zero byte! Nothing was sent.</source>
+        <translation>Le fichier de firmware contient un octet nul&#xa0;! Rien n&apos;a été envoyé.</translation>
     </message>
 </context>
 </TS>

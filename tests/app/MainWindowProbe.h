@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QTimerEvent>
 
@@ -36,6 +37,17 @@ public:
     static int dayStart(const MainWindow &w) { return w.day_start_index; }
 
     static QProgressDialog *progressDialog(const MainWindow &w) { return w.pd; }
+
+    // Whether an upgrade runs: the window holds its image (here an empty one).
+    static bool upgrading(const MainWindow &w) { return w.firmware_image != nullptr; }
+    static void setUpgrading(MainWindow &w, bool upgrading)
+    {
+        w.release_firmware_image();
+        if (upgrading) {
+            w.firmware_image = new QBuffer;
+            w.firmware_image->open(QIODevice::ReadOnly);
+        }
+    }
 
     // One tick of the window's 200 ms timer, delivered as the event loop would.
     static void tick(MainWindow &w, int count = 1)

@@ -1,6 +1,7 @@
 // Erase Memory against the simulated logger: the confirmation, the command
-// at the command speed, the erase dialog while the logger works, and the end
-// with its message, the emptied gauge and a fresh Check Info.
+// at the command speed, the erase dialog while the logger works, the end
+// with its message, the emptied gauge and a fresh Check Info, and a command
+// that never reached the logger.
 #include "AppFixture.h"
 #include "MainWindowProbe.h"
 
@@ -31,6 +32,44 @@ struct ReadyLogger : LoggerWindow
     }
 };
 
+// Hangs the logger up the moment the window reports its port open (its
+// diagnostic "open port finish !!"), once armed: between the re-open for a
+// command and the command's write, where no event is served. Every message
+// goes on to the handler before it.
+class HangUpOnOpen
+{
+public:
+    explicit HangUpOnOpen(SimulatedLogger &sim) : m_sim(sim)
+    {
+        current = this;
+        previous = qInstallMessageHandler(&HangUpOnOpen::handle);
+    }
+    ~HangUpOnOpen()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    void arm() { m_armed = true; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (current->m_armed && message.contains(QLatin1String("open port finish !!"))) {
+            current->m_armed = false;
+            current->m_sim.hangUp();
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+    static HangUpOnOpen *current;
+    static QtMessageHandler previous;
+    SimulatedLogger &m_sim;
+    bool m_armed = false;
+};
+
+HangUpOnOpen *HangUpOnOpen::current = nullptr;
+QtMessageHandler HangUpOnOpen::previous = nullptr;
+
 std::vector<std::string> texts(const std::vector<SimulatedLogger::Command> &commands)
 {
     std::vector<std::string> out;
@@ -53,6 +92,8 @@ private slots:
     void eraseThatNeverEndsFallsToTheWatchdog();
     void emptyPortBox();
     void completionWithoutAnErase();
+    void failedWriteTellsTheUser();
+    void eraseAfterADownloadLeftDataModeOn();
 };
 
 void TestErase::init()
@@ -215,6 +256,68 @@ void TestErase::completionWithoutAnErase()
     QVERIFY(!MainWindowProbe::progressDialog(f.w()));
     QVERIFY(f.sim.waitForCommands(1, 2000));
     QCOMPARE(f.sim.commands()[0].text, std::string("#ver\n"));
+}
+
+// The logger hangs up between the re-open and "#erase\n": the command never
+// gets there, so no erase dialog waits for its end; the user is told at once,
+// and no time-out follows, for nothing was awaited.
+void TestErase::failedWriteTellsTheUser()
+{
+    ReadyLogger f;
+    QVERIFY(f.answered());
+    MainWindow &w = f.w();
+    const QString before = MainWindowProbe::workState(w);
+    QCOMPARE(before, QStringLiteral("complete"));
+    f.dialogs.clear();
+    HangUpOnOpen hangUp(f.sim);
+    hangUp.arm();
+    f.dialogs.queueAnswer(QMessageBox::Yes);
+    f.clickErase();
+
+    QVERIFY2(f.sim.isHungUp(), "no cue: the window's diagnostics (varnelo.window) are off");
+    QVERIFY(MainWindowProbe::portInError(w));
+    const QList<ShownDialog> boxes = f.shown("message");
+    QCOMPARE(boxes.size(), 2); // the confirmation, then the failure
+    const ShownDialog &told = boxes[1];
+    QCOMPARE(told.text, QStringLiteral("Please check the usb cable."));
+    QCOMPARE(told.title, QStringLiteral(" "));
+    QCOMPARE(told.icon, QMessageBox::Critical);
+    QCOMPARE(told.buttons, QMessageBox::StandardButtons(QMessageBox::Abort));
+    QVERIFY(told.parentIsWindow);
+    QVERIFY(f.shown("progress").isEmpty());
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+
+    // 15 s of ticks: the status word keeps its value, no other box comes.
+    MainWindowProbe::tick(w, 75);
+    QCOMPARE(MainWindowProbe::workState(w), before);
+    QCOMPARE(f.shown("message").size(), 2);
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+}
+
+// A download whose estimate was met exactly leaves data mode on with its
+// dialog hidden. An erase then leaves data mode, so its replies are read as
+// replies and it ends as any erase does.
+void TestErase::eraseAfterADownloadLeftDataModeOn()
+{
+    ReadyLogger f;
+    QVERIFY(f.answered());
+    MainWindow &w = f.w();
+    invokeLine(w, QStringLiteral("#connect"));
+    invokeLine(w, QStringLiteral("#download1")); // 255 + 20480 bytes
+    invokeLine(w, QString(20735 - 2, u'x'));
+    QVERIFY(MainWindowProbe::isDownloading(w));
+    QVERIFY(!MainWindowProbe::progressDialog(w)->isVisible());
+    f.sim.clear();
+    f.dialogs.clear();
+
+    f.dialogs.queueAnswer(QMessageBox::Yes);
+    f.clickErase();
+    QVERIFY(!MainWindowProbe::isDownloading(w));
+    QVERIFY(QTest::qWaitFor([&] { return f.dialogs.texts().contains(QStringLiteral("Erase memory completed!")); },
+                            5000));
+    QVERIFY(f.sim.waitForCommands(2, 3000));
+    QCOMPARE(texts(f.sim.commands()), (std::vector<std::string>{"#erase\n", "#ver\n"}));
+    QVERIFY(!MainWindowProbe::progressDialog(w));
 }
 
 QTEST_MAIN(TestErase)

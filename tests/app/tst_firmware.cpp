@@ -1,9 +1,11 @@
 // The firmware upgrade through the window against the simulated logger:
-// the file dialog, the checks of the start, whole upgrades paced by the
-// logger's replies, the failure reply and the files the window holds.
+// the file dialog, the checks of the start and of the image, whole upgrades
+// paced by the logger's replies, a file changed while it goes out, the
+// failure reply and the files the window holds.
 #include "AppFixture.h"
 #include "FirmwareFiles.h"
 #include "MainWindowProbe.h"
+#include "firmwarecodec.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -100,15 +102,6 @@ struct Rig
         }
         return false;
     }
-
-    QList<int> cumulativeSent() const
-    {
-        QList<int> sums;
-        int sum = 0;
-        for (const auto &c : sim.commands())
-            sums << (sum += int(c.text.size()));
-        return sums;
-    }
 };
 
 QByteArray numberedLines(int count, const char *end)
@@ -119,13 +112,22 @@ QByteArray numberedLines(int count, const char *end)
     return plain;
 }
 
-// The first count lines of plain, line feeds included.
+// Where each line of plain ends: the bytes read once it has gone out.
+QList<int> lineEnds(const QByteArray &plain)
+{
+    QList<int> ends;
+    for (qsizetype at = 0; at < plain.size();) {
+        const qsizetype lf = plain.indexOf('\n', at);
+        at = lf < 0 ? plain.size() : lf + 1;
+        ends << int(at);
+    }
+    return ends;
+}
+
+// The first count lines of plain, line ends included.
 QByteArray firstLines(const QByteArray &plain, int count)
 {
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i)
-        end = plain.indexOf('\n', end) + 1;
-    return plain.left(end);
+    return count > 0 ? plain.left(lineEnds(plain).value(count - 1)) : QByteArray();
 }
 
 const QString kFinished = QStringLiteral("Firmware updating finished!");
@@ -134,7 +136,9 @@ const QString kOpenFailed = QStringLiteral("Open firmware file failed! Please ch
 const QString kSize = QStringLiteral("check firmware file size!");
 const QString kCable = QStringLiteral("Please check the usb cable.");
 const QString kTimeOut = QStringLiteral("Connect Device Time Out failed!");
-const QString kReadFailed = QStringLiteral("Read firmware file failed! The upgrade was stopped.");
+const QString kReadFailed = QStringLiteral("Read firmware file failed! Nothing was sent.");
+const QString kLongLine = QStringLiteral("Firmware file has a line longer than 255 bytes! Nothing was sent.");
+const QString kZeroByte = QStringLiteral("Firmware file holds a zero byte! Nothing was sent.");
 
 void verifyBox(const ShownDialog &box, const QString &text, QMessageBox::Icon icon,
                QMessageBox::StandardButton button)
@@ -191,13 +195,14 @@ private slots:
     void startChecks();
     void wholeUpgrade_data();
     void wholeUpgrade();
-    void errorReply();
+    void fileChangedWhileItGoesOut_data();
+    void fileChangedWhileItGoesOut();
+    void errorReplyEndsTheUpgrade();
     void timeOutAfterTheLastReply_data();
     void timeOutAfterTheLastReply();
-    void answerAfterErrorRestartsTheWait();
     void secondUpgradeAndReleasedFiles();
-    void repliesWithoutAFile();
-    void readFailure();
+    void repliesWithoutAnUpgrade();
+    void upgradeAfterADownloadLeftDataModeOn();
 
 private:
     QTemporaryDir dir;
@@ -240,19 +245,31 @@ void TestFirmware::startChecks_data()
     QTest::newRow("empty path box after a cancelled dialog") << true << "cancelled" << kOpenFailed;
     QTest::newRow("does not open") << true << "folder" << kOpenFailed;
     QTest::newRow("empty file") << true << "empty" << kSize;
-    QTest::newRow("larger than the progress counts") << true << "huge" << kSize;
+    QTest::newRow("larger than any image") << true << "above bound" << kSize;
+    // Past the size check; its stored zeros make one line without an end.
+    QTest::newRow("as large as an image may be") << true << "at bound" << kLongLine;
+    QTest::newRow("opens but cannot be read") << true << "unreadable" << kReadFailed;
+    // A fault late in the file keeps back the good lines before it too.
+    QTest::newRow("line of 256 bytes") << true << "long line" << kLongLine;
+    QTest::newRow("last line of 256 bytes without line feed") << true << "long last line" << kLongLine;
+    QTest::newRow("zero byte in a line") << true << "zero byte" << kZeroByte;
 }
 
 // Each check shows its box and sends nothing; past the port check the port
-// is left open at the upgrade speed.
+// is left open at the upgrade speed, and the file is not held.
 void TestFirmware::startChecks()
 {
     QFETCH(bool, withLogger);
     QFETCH(QString, file);
     QFETCH(QString, text);
 
-    Rig rig(withLogger);
+    const QByteArray good = numberedLines(5, "\r\n");
     QString path;
+    const auto sparse = [&](const char *name, qint64 size) {
+        path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(size); // takes no room
+    };
     if (file == QLatin1String("good")) {
         path = makeFirmwareFile(dir, QStringLiteral("good.bin"), "line\n");
     } else if (file == QLatin1String("missing")) {
@@ -261,12 +278,26 @@ void TestFirmware::startChecks()
         path = dir.path();
     } else if (file == QLatin1String("empty")) {
         path = makeFirmwareFile(dir, QStringLiteral("empty.bin"), QByteArray());
-    } else if (file == QLatin1String("huge")) {
-        path = dir.filePath(QStringLiteral("huge.bin"));
-        QFile huge(path);
-        QVERIFY(huge.open(QIODevice::WriteOnly));
-        QVERIFY(huge.resize(qint64(1) << 31)); // sparse: takes no room
+    } else if (file == QLatin1String("above bound")) {
+        QVERIFY(sparse("above.bin", (qint64(64) << 20) + 1));
+    } else if (file == QLatin1String("at bound")) {
+        QVERIFY(sparse("at.bin", qint64(64) << 20));
+    } else if (file == QLatin1String("unreadable")) {
+        // A network device's speed in sysfs: it has a size and opens, but a
+        // loopback device has no speed to read.
+        path = QStringLiteral("/sys/class/net/lo/speed");
+        QFile probe(path);
+        char c;
+        if (!probe.open(QIODevice::ReadOnly) || probe.size() <= 0 || probe.read(&c, 1) >= 0)
+            QSKIP("no file here that opens but fails to read");
+    } else if (file == QLatin1String("long line")) {
+        path = makeFirmwareFile(dir, QStringLiteral("long.bin"), good + QByteArray(255, 'L') + "\n");
+    } else if (file == QLatin1String("long last line")) {
+        path = makeFirmwareFile(dir, QStringLiteral("longlast.bin"), good + QByteArray(256, 'L'));
+    } else if (file == QLatin1String("zero byte")) {
+        path = makeFirmwareFile(dir, QStringLiteral("zero.bin"), good + QByteArray(":10\0AB\r\n", 8) + good);
     }
+    Rig rig(withLogger);
     if (file == QLatin1String("cancelled")) {
         rig.pathBox()->setText(makeFirmwareFile(dir, QStringLiteral("kept.bin"), "line\n"));
         widget<QPushButton>(*rig.w, "firmware_upgrade_path_pushButton")->click();
@@ -285,6 +316,13 @@ void TestFirmware::startChecks()
     QVERIFY(rig.sim.received().empty());
     if (withLogger)
         QCOMPARE(rig.sim.lineBaud(), 115200u);
+    if (!path.isEmpty())
+        QCOMPARE(openDescriptors(path), 0);
+
+    // Nothing of a refused file goes out on a later request either.
+    invokeLine(*rig.w, QStringLiteral("@lok"));
+    QTest::qWait(200);
+    QVERIFY(rig.sim.received().empty());
 }
 
 void TestFirmware::wholeUpgrade_data()
@@ -293,39 +331,39 @@ void TestFirmware::wholeUpgrade_data()
     QTest::addColumn<QStringList>("replies");
     QTest::addColumn<int>("completeAfter");
     QTest::addColumn<int>("lines"); // writes the window makes for the file
-    QTest::addColumn<QByteArray>("sent");
 
     const QByteArray lf = numberedLines(12, "\n");
     QTest::newRow("@LReady and @lok mixed")
         << lf
         << QStringList{"@lok", "@LReady", "@LReady", "@lok", "@lok", "@LReady", "@lok", "@LReady",
                        "@LReady", "@LReady", "@lok"}
-        << 12 << 12 << lf;
+        << 12 << 12;
 
-    // CR LF ends; a 1000-byte line in four pieces; every byte value but the
-    // line feed and zero, 256 bytes with its line end, so its line feed goes
-    // alone; a last line without a line end.
+    // CR LF ends; lines of exactly 255 bytes, line end included, go out
+    // whole; every byte value but zero; a last line of 255 bytes without a
+    // line end.
     QByteArray values;
     for (int b = 1; b < 256; ++b) {
         if (b != '\n')
             values.append(char(b));
     }
-    const QByteArray mixed = "head\r\n" + QByteArray(998, 'L') + "\r\n" + values + "\r\n" + "tail";
-    QTest::newRow("CR LF, long lines in pieces, no last line end")
-        << mixed << QStringList{} << 8 << 8 << mixed;
+    const QByteArray mixed = "head\r\n" + QByteArray(253, 'L') + "\r\n" + QByteArray(254, 'M') + "\n"
+        + values.left(127) + "\n" + values.mid(127) + "\r\n" + QByteArray(255, 'T');
+    QTest::newRow("CR LF, lines of 255 bytes, every byte value, no last line end")
+        << mixed << QStringList{} << 6 << 6;
 
     // A finish before the whole file went out leaves no dialog behind.
-    const QByteArray five = numberedLines(5, "\n");
-    QTest::newRow("early finish") << five << QStringList{} << 2 << 2 << firstLines(five, 2);
+    QTest::newRow("early finish") << numberedLines(5, "\n") << QStringList{} << 2 << 2;
 }
 
+// The logger gets the file byte for byte, one line a write; the progress
+// after each line is the file's bytes up to that line's end.
 void TestFirmware::wholeUpgrade()
 {
     QFETCH(QByteArray, plain);
     QFETCH(QStringList, replies);
     QFETCH(int, completeAfter);
     QFETCH(int, lines);
-    QFETCH(QByteArray, sent);
 
     Rig rig;
     std::vector<std::string> chosen;
@@ -343,49 +381,158 @@ void TestFirmware::wholeUpgrade()
 
     // Byte for byte what the file holds unscrambled, one line a write, at
     // the upgrade speed.
-    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), sent);
+    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), firstLines(plain, lines));
     const auto commands = rig.sim.commands();
     QCOMPARE(int(commands.size()), lines);
-    for (const auto &c : commands) {
-        QCOMPARE(c.baud, 115200u);
-        QVERIFY(c.text.size() <= 255);
+    const QList<int> ends = lineEnds(plain).mid(0, lines);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        QCOMPARE(commands[i].baud, 115200u);
+        QCOMPARE(int(commands[i].text.size()), ends[int(i)] - (i ? ends[int(i) - 1] : 0));
     }
 
-    // One dialog; its value after each line is the bytes read so far.
+    // One dialog, its maximum the file's size, its value after each line
+    // counted from the file, not from what went out.
     QCOMPARE(rig.progress.records.size(), qsizetype(1));
     const ProgressRecorder::Record &shown = rig.progress.records.first();
     QCOMPARE(shown.label, QStringLiteral("Firmware updating is in progress."));
     QCOMPARE(shown.maximum, int(plain.size()));
-    QCOMPARE(shown.values, rig.cumulativeSent());
+    QCOMPARE(shown.values, ends);
 
-    // Nothing modal stays after the finish.
+    // Nothing modal stays after the finish, and nothing more goes out.
     QVERIFY(!rig.progressOnScreen());
     QTRY_VERIFY(rig.w->findChildren<QProgressDialog *>().isEmpty());
+    invokeLine(*rig.w, QStringLiteral("@lok"));
+    QTest::qWait(200);
+    QCOMPARE(int(rig.sim.commands().size()), lines);
 }
 
-void TestFirmware::errorReply()
+void TestFirmware::fileChangedWhileItGoesOut_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("truncated") << "truncate";
+    QTest::newRow("saved over with other content") << "save over";
+}
+
+// The logger gets the file as it was when the upgrade started, whatever
+// happens to the file on disk meanwhile. The file is well beyond what a
+// file's read-ahead buffer holds, so only a copy of its own keeps it.
+void TestFirmware::fileChangedWhileItGoesOut()
+{
+    QFETCH(QString, change);
+
+    Rig rig;
+    QByteArray plain;
+    for (int i = 0; i < 300; ++i)
+        plain += ":40" + QByteArray::number(i * 64, 16).rightJustified(4, '0') + "00"
+                 + QByteArray(100, char('A' + i % 26)) + "\r\n";
+    QVERIFY(plain.size() > 2 * 16384);
+    const int lineCount = int(lineEnds(plain).size());
+    const QString path = makeFirmwareFile(dir, QStringLiteral("changed.bin"), plain);
+    // The logger holds on after the third line until the file has changed.
+    rig.sim.setFirmwareReplies({"@LReady", "@lok", "@hold"});
+    rig.sim.setFirmwareCompleteAfter(lineCount);
+    rig.start(path);
+    QVERIFY(waitForCommands(rig.sim, 3, 5000));
+    QCOMPARE(openDescriptors(path), 0);
+
+    if (change == QLatin1String("truncate")) {
+        QVERIFY(QFile::resize(path, 20000));
+    } else {
+        QByteArray other = numberedLines(900, "\n");
+        for (char &c : other)
+            c = char(scrambleFirmwareByte(uchar(c)));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite)); // in place, as an editor saves
+        QVERIFY(f.resize(0));
+        QCOMPARE(f.write(other), other.size());
+    }
+    rig.sim.sendLine("@lok");
+
+    // Until the finish, or until the lines stop coming.
+    QElapsedTimer quiet;
+    quiet.start();
+    size_t seen = 0;
+    while (!rig.dialogs.texts().contains(kFinished) && quiet.elapsed() < 3000) {
+        QTest::qWait(50);
+        if (rig.sim.commands().size() != seen) {
+            seen = rig.sim.commands().size();
+            quiet.restart();
+        }
+    }
+    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
+    QCOMPARE(int(rig.sim.commands().size()), lineCount);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+}
+
+namespace {
+
+// Looks at the window as the box "Upgrade Failed." comes up, and hands it
+// one more request from the logger while the box is open.
+class FailureBoxProbe : public QObject
+{
+public:
+    explicit FailureBoxProbe(MainWindow &w) : m_w(w) { qApp->installEventFilter(this); }
+    ~FailureBoxProbe() override { qApp->removeEventFilter(this); }
+
+    bool seen = false;
+    bool dialogShown = false;
+    QString workState;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show && box->text() == kFailed && !seen) {
+            seen = true;
+            QProgressDialog *pd = MainWindowProbe::progressDialog(m_w);
+            dialogShown = pd && pd->isVisible();
+            workState = MainWindowProbe::workState(m_w);
+            invokeLine(m_w, QStringLiteral("@lok"));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainWindow &m_w;
+};
+
+} // namespace
+
+// "@lerror" ends the upgrade: the box over the dialog, then the dialog goes;
+// nothing more of the file goes out, in the box or later, and no time-out
+// box follows.
+void TestFirmware::errorReplyEndsTheUpgrade()
 {
     Rig rig;
-    rig.sim.setFirmwareErrorAt(3);
+    rig.sim.setFirmwareErrorAt(1);
     const QByteArray plain = numberedLines(6, "\r\n");
+    FailureBoxProbe atBox(*rig.w);
     rig.start(makeFirmwareFile(dir, QStringLiteral("error.bin"), plain));
 
     QVERIFY(rig.waitForMessage(kFailed));
+    QVERIFY(atBox.seen);
+    QVERIFY(atBox.dialogShown);
+    QCOMPARE(atBox.workState, QStringLiteral("complete"));
     QTRY_VERIFY(!rig.progressOnScreen());
+    QVERIFY(!MainWindowProbe::progressDialog(*rig.w));
     const QList<ShownDialog> boxes = messages(rig.dialogs);
     QCOMPARE(boxes.size(), 1);
     verifyBox(boxes.first(), kFailed, QMessageBox::Critical, QMessageBox::Abort);
 
-    // Nothing more goes out after the failure.
+    // 15 s of ticks, a later request, 15 s more: only the first line ever
+    // went out, and the failure stays the only box.
+    MainWindowProbe::tick(*rig.w, 75);
+    rig.sim.sendLine("@lok");
+    rig.sim.sendLine("@LReady");
     QTest::qWait(300);
-    QCOMPARE(rig.sim.commands().size(), size_t(3));
-    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), firstLines(plain, 3));
+    MainWindowProbe::tick(*rig.w, 75);
+    QCOMPARE(QByteArray::fromStdString(rig.sim.received()), firstLines(plain, 1));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFailed});
 }
 
 void TestFirmware::timeOutAfterTheLastReply_data()
 {
     QTest::addColumn<QString>("logger");
-    QTest::newRow("after @lerror") << "error";
     // Replies after the last line send nothing but still count as waiting.
     QTest::newRow("file exhausted without @lcomplete") << "exhausted";
     // The first line is a command the window waits on.
@@ -397,9 +544,7 @@ void TestFirmware::timeOutAfterTheLastReply()
     QFETCH(QString, logger);
     Rig rig;
     const QByteArray plain = numberedLines(4, "\n");
-    if (logger == QLatin1String("error")) {
-        rig.sim.setFirmwareErrorAt(3);
-    } else if (logger == QLatin1String("exhausted")) {
+    if (logger == QLatin1String("exhausted")) {
         // The last reply is the only "@LReady", so its signal tells when it
         // was handled.
         rig.sim.setFirmwareReplies({"@lok", "@lok", "@lok", "@LReady"});
@@ -408,9 +553,7 @@ void TestFirmware::timeOutAfterTheLastReply()
     }
     QSignalSpy lastReady(rig.w.get(), &MainWindow::upload_firmware_found_ready);
     rig.start(makeFirmwareFile(dir, QStringLiteral("timeout.bin"), plain));
-    if (logger == QLatin1String("error")) {
-        QVERIFY(rig.waitForMessage(kFailed));
-    } else if (logger == QLatin1String("exhausted")) {
+    if (logger == QLatin1String("exhausted")) {
         QTRY_COMPARE_WITH_TIMEOUT(lastReady.size(), qsizetype(1), 10000);
         QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
     } else {
@@ -422,45 +565,28 @@ void TestFirmware::timeOutAfterTheLastReply()
     verifyTimeOutAfterTicks(rig);
 }
 
-// The logger may still answer after "@lerror": the next line goes out and
-// the wait starts again from that reply.
-void TestFirmware::answerAfterErrorRestartsTheWait()
-{
-    Rig rig;
-    rig.sim.setFirmwareErrorAt(2);
-    const QByteArray plain = numberedLines(4, "\n");
-    rig.start(makeFirmwareFile(dir, QStringLiteral("again.bin"), plain));
-    QVERIFY(rig.waitForMessage(kFailed));
-    rig.sim.setSilent(true);
-
-    MainWindowProbe::tick(*rig.w, 40);
-    rig.sim.sendLine("@lok");
-    QVERIFY(waitForCommands(rig.sim, 3, 5000));
-    QCOMPARE(QByteArray::fromStdString(rig.sim.received()), firstLines(plain, 3));
-    MainWindowProbe::tick(*rig.w, 40);
-    QVERIFY(!rig.dialogs.texts().contains(kTimeOut));
-    QVERIFY2(watchdogCount(*rig.w) < 45, qPrintable(QString::number(watchdogCount(*rig.w))));
-    verifyTimeOutAfterTicks(rig);
-}
-
-// A second upgrade starts over with its own file; the window lets go of the
-// earlier file then, and of the last one when it goes.
+// A second upgrade starts over with its own file. The window holds no file
+// once its copy is taken.
 void TestFirmware::secondUpgradeAndReleasedFiles()
 {
     Rig rig;
     const QByteArray first = numberedLines(7, "\n");
-    const QByteArray second = "second one\r\n" + QByteArray(300, 'S') + "\n";
+    const QByteArray second = "second one\r\n" + QByteArray(243, 'S') + "\n" + "end\n";
     const QString firstPath = makeFirmwareFile(dir, QStringLiteral("first.bin"), first);
     const QString secondPath = makeFirmwareFile(dir, QStringLiteral("second.bin"), second);
 
+    rig.sim.setFirmwareReplies({"@LReady", "@hold"});
     rig.sim.setFirmwareCompleteAfter(7);
     rig.start(firstPath);
+    QVERIFY(waitForCommands(rig.sim, 2, 5000));
+    QCOMPARE(openDescriptors(firstPath), 0); // while the upgrade runs
+    rig.sim.sendLine("@lok");
     QVERIFY(rig.waitForMessage(kFinished));
     QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), first);
-    QCOMPARE(openDescriptors(firstPath), 1);
 
     rig.sim.clear();
     rig.dialogs.clear();
+    rig.sim.setFirmwareReplies({});
     rig.sim.setFirmwareCompleteAfter(3);
     rig.start(secondPath);
     QVERIFY(rig.waitForMessage(kFinished));
@@ -469,20 +595,20 @@ void TestFirmware::secondUpgradeAndReleasedFiles()
     QCOMPARE(rig.progress.records.size(), qsizetype(2));
     const ProgressRecorder::Record &again = rig.progress.records[1];
     QCOMPARE(again.maximum, int(second.size()));
-    QCOMPARE(again.values, (QList<int>{12, 12 + 255, int(second.size())}));
-
+    QCOMPARE(again.values, (QList<int>{12, 12 + 244, int(second.size())}));
     QCOMPARE(openDescriptors(firstPath), 0);
-    QCOMPARE(openDescriptors(secondPath), 1);
-    rig.w.reset();
     QCOMPARE(openDescriptors(secondPath), 0);
 }
 
-// Replies without an upgrade: nothing to send, nothing breaks.
-void TestFirmware::repliesWithoutAFile()
+// Requests that no upgrade awaits send nothing and start no wait.
+void TestFirmware::repliesWithoutAnUpgrade()
 {
     Rig rig;
+    QCOMPARE(MainWindowProbe::workState(*rig.w), QStringLiteral("complete"));
     invokeLine(*rig.w, QStringLiteral("@LReady"));
     invokeLine(*rig.w, QStringLiteral("@lok"));
+    QCOMPARE(MainWindowProbe::workState(*rig.w), QStringLiteral("complete"));
+    MainWindowProbe::tick(*rig.w, 60);
     QTest::qWait(200);
     QVERIFY(rig.sim.received().empty());
     QVERIFY(rig.dialogs.shown().isEmpty());
@@ -491,37 +617,25 @@ void TestFirmware::repliesWithoutAFile()
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
 }
 
-// A file that opens but cannot be read ends the upgrade with a message;
-// nothing of it goes out, then or on a later reply.
-void TestFirmware::readFailure()
+// A download whose estimate was met exactly leaves data mode on with its
+// dialog hidden; an upgrade started then still reads the logger's replies
+// as replies.
+void TestFirmware::upgradeAfterADownloadLeftDataModeOn()
 {
-    // A network device's speed in sysfs: it has a size and opens, but a
-    // loopback device has no speed to read.
-    const QString path = QStringLiteral("/sys/class/net/lo/speed");
-    {
-        QFile probe(path);
-        char c;
-        if (!probe.open(QIODevice::ReadOnly) || probe.size() <= 0 || probe.read(&c, 1) >= 0)
-            QSKIP("no file here that opens but fails to read");
-    }
     Rig rig;
-    // As if a reply had come just before, as it would for a later line.
-    MainWindowProbe::setWorkState(*rig.w, QStringLiteral("working"));
-    rig.start(path);
-    QVERIFY(rig.waitForMessage(kReadFailed, 5000));
-    const QList<ShownDialog> boxes = messages(rig.dialogs);
-    QCOMPARE(boxes.size(), 1);
-    verifyBox(boxes.first(), kReadFailed, QMessageBox::Critical, QMessageBox::Abort);
+    invokeLine(*rig.w, QStringLiteral("#connect"));
+    invokeLine(*rig.w, QStringLiteral("#download1")); // 255 + 20480 bytes
+    invokeLine(*rig.w, QString(20735 - 2, u'x'));
+    QVERIFY(MainWindowProbe::isDownloading(*rig.w));
     QVERIFY(!rig.progressOnScreen());
-    QCOMPARE(openDescriptors(path), 0);
+    rig.sim.clear();
 
-    // Nothing is awaited from the logger, so the watchdog rests.
-    MainWindowProbe::tick(*rig.w, 60);
-    QVERIFY(!rig.dialogs.texts().contains(kTimeOut));
-
-    invokeLine(*rig.w, QStringLiteral("@lok"));
-    QTest::qWait(200);
-    QVERIFY(rig.sim.received().empty());
+    const QByteArray plain = numberedLines(5, "\n");
+    rig.sim.setFirmwareCompleteAfter(5);
+    rig.start(makeFirmwareFile(dir, QStringLiteral("after.bin"), plain));
+    QVERIFY(rig.waitForMessage(kFinished));
+    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
+    QVERIFY(!MainWindowProbe::isDownloading(*rig.w));
 }
 
 QTEST_MAIN(TestFirmware)

@@ -126,6 +126,7 @@ private slots:
     void statusPictureIsDrawnOnce();
 
     void progressDialog();
+    void versionInTheMiddleOfATransfer();
     void firmwareSection();
     void textsFitTheirWidgets();
 };
@@ -543,12 +544,14 @@ void TestMainWindow::dispatch_data()
     QTest::addColumn<QString>("icon");
     // Whether the icon changes only once the reply signal's slot has run.
     QTest::addColumn<bool>("iconAfterSlot");
+    QTest::addColumn<bool>("upgrading");
 
     const QString unchanged;
     const auto row = [](const char *name, bool dataMode, const QString &line, const QString &signal,
                         const QString &statusSignal, const QString &flag, const QString &icon,
-                        bool iconAfterSlot = false) {
-        QTest::newRow(name) << dataMode << line << signal << statusSignal << flag << icon << iconAfterSlot;
+                        bool iconAfterSlot = false, bool upgrading = false) {
+        QTest::newRow(name) << dataMode << line << signal << statusSignal << flag << icon << iconAfterSlot
+                            << upgrading;
     };
     const QString download = QStringLiteral(":/image/download.ICO");
 
@@ -565,10 +568,15 @@ void TestMainWindow::dispatch_data()
     row("erase complete", false, "#erasecomplete", "found_erasecomplete", "found_ready", "complete",
         ":/image/connction.ICO");
     row("firmware ok", false, "@lok", "upload_firmware_found_ok", "found_ready", "ready",
-        ":/image/upgrade.ICO", true);
+        ":/image/upgrade.ICO", true, true);
     row("firmware error", false, "@lerror", "uplaod_firmware_found_error", "found_ready", "ready",
         ":/image/disconnction.ICO");
     row("firmware ready", false, "@LReady", "upload_firmware_found_ready", "found_ready", "ready",
+        ":/image/doing.ICO", false, true);
+    // A request that no running upgrade awaits is no answer to anything.
+    row("firmware ok without an upgrade", false, "@lok", "upload_firmware_found_ok", "", "",
+        ":/image/upgrade.ICO", true);
+    row("firmware ready without an upgrade", false, "@LReady", "upload_firmware_found_ready", "", "",
         ":/image/doing.ICO");
     row("firmware done", false, "@lcomplete", "upload_firmware_found_finish", "found_ready",
         "complete", ":/image/connction.ICO");
@@ -586,9 +594,9 @@ void TestMainWindow::dispatch_data()
         download);
     row("start erase is data", true, "#StartErase", "downloadstart", "found_ready", "ready", download);
     row("firmware ok is data", true, "@lok", "downloadstart", "found_ready", "ready", download);
-    row("version in data mode", true, "#Ver:V2.0", "found_ver", "found_ready", "complete", unchanged);
-    row("memory in data mode", true, "#mem:1KB x 2KB", "found_mem", "found_ready", "complete",
-        unchanged);
+    // Replies, but the transfer goes on: they restart the wait as data does.
+    row("version in data mode", true, "#Ver:V2.0", "found_ver", "found_ready", "ready", unchanged);
+    row("memory in data mode", true, "#mem:1KB x 2KB", "found_mem", "found_ready", "ready", unchanged);
     row("connect ends data mode first", true, "#connect", "found_connect", "found_ready", "ready",
         unchanged);
     row("downcomplete in data mode", true, "$GPRMC,1*00#downcomplete", "found_downcomplete",
@@ -604,11 +612,13 @@ void TestMainWindow::dispatch()
     QFETCH(QString, flag);
     QFETCH(QString, icon);
     QFETCH(bool, iconAfterSlot);
+    QFETCH(bool, upgrading);
 
     PortsFile ports;
     DialogWatcher dialogs;
     MainWindow w;
     MainWindowProbe::setDownloadState(w, dataMode, 0, {}, 0);
+    MainWindowProbe::setUpgrading(w, upgrading);
     // The dispatcher alone: the features' slots would send signals and set
     // icons of their own.
     QObject::disconnect(&w, nullptr, &w, nullptr);
@@ -724,6 +734,33 @@ void TestMainWindow::progressDialog()
     watched->setValue(2);
     QTRY_VERIFY(!watched);
     QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
+}
+
+// "#Ver:" and "#mem:" in the middle of a download fill their labels, and a
+// logger that falls silent after them still ends in the time-out, which
+// takes the window-modal dialog away.
+void TestMainWindow::versionInTheMiddleOfATransfer()
+{
+    LoggerWindow f;
+    QVERIFY(f.started());
+    MainWindow &w = f.w();
+    w.show();
+    QTRY_COMPARE(widget<QLabel>(w, "version_label")->text(), QStringLiteral("V2.0"));
+    invokeLine(w, QStringLiteral("#connect"));
+    invokeLine(w, QStringLiteral("#download1"));
+    invokeLine(w, QStringLiteral("$GPGGA,1*00"));
+    invokeLine(w, QStringLiteral("#Ver:V2.1"));
+    invokeLine(w, QStringLiteral("#mem:0KB x 2048KB"));
+    QCOMPARE(widget<QLabel>(w, "version_label")->text(), QStringLiteral("V2.1"));
+    QVERIFY(MainWindowProbe::isDownloading(w));
+    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
+    QVERIFY(pd && pd->isVisible());
+
+    f.dialogs.clear();
+    MainWindowProbe::tick(w, 60);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Connect Device Time Out failed!")});
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+    QVERIFY(!MainWindowProbe::isDownloading(w));
 }
 
 void TestMainWindow::firmwareSection()

@@ -71,18 +71,18 @@ void TestLoggerFirmware::chosenReplies()
     QCOMPARE(got, replies);
 }
 
-// The program hands a long line on in pieces, and a line cut at a zero byte
-// without its line feed; each waits for its reply, so a quiet line ends it.
+// A file's last line may go out without a line feed, and the program then
+// waits for its reply, so a quiet line ends it.
 void TestLoggerFirmware::linesWithoutLineFeed()
 {
     SimulatedLogger logger;
     SlavePort port(pathOf(logger), B115200);
-    const QByteArray piece(255, '\xa5');
+    const QByteArray unended(255, '\xa5');
     QElapsedTimer sinceWrite;
     sinceWrite.start();
-    port.write(piece);
+    port.write(unended);
     QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"@LReady"});
-    QVERIFY(sinceWrite.elapsed() >= SimulatedLogger::firmwarePieceGapMs - 5);
+    QVERIFY(sinceWrite.elapsed() >= SimulatedLogger::firmwareLineGapMs - 5);
     port.write("rest\n");
     QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"@lok"});
     port.write("ab");
@@ -90,9 +90,9 @@ void TestLoggerFirmware::linesWithoutLineFeed()
 
     const auto commands = logger.commands();
     QCOMPARE(commands.size(), size_t(3));
-    QCOMPARE(QByteArray::fromStdString(commands[0].text), piece);
+    QCOMPARE(QByteArray::fromStdString(commands[0].text), unended);
     QCOMPARE(commands[2].text, std::string("ab"));
-    QCOMPARE(QByteArray::fromStdString(logger.firmwareReceived()), piece + "rest\nab");
+    QCOMPARE(QByteArray::fromStdString(logger.firmwareReceived()), unended + "rest\nab");
 
     // At the command speed a half line waits for the rest, as before.
     SlavePort slow(pathOf(logger), B4800);

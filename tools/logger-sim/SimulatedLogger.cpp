@@ -344,15 +344,15 @@ struct SimulatedLogger::Impl
         }
         if (!partial.empty()) {
             partialBaud = baud;
-            partialDue = Clock::now() + std::chrono::milliseconds(firmwarePieceGapMs);
+            partialDue = Clock::now() + std::chrono::milliseconds(firmwareLineGapMs);
         }
         changed.notify_all();
     }
 
-    // Called with the mutex held: a firmware piece without a line feed is
+    // Called with the mutex held: a firmware line without a line feed is
     // complete once the line has gone quiet. Returns the poll time-out until
-    // that moment, -1 when no piece is pending.
-    int takeQuietPiece()
+    // that moment, -1 when no such line is pending.
+    int takeQuietLine()
     {
         if (partial.empty() || partialBaud != kTransferBaud)
             return -1;
@@ -415,10 +415,10 @@ struct SimulatedLogger::Impl
                     hangUpRequested = false;
                     changed.notify_all();
                 }
-                const int pieceTimeout = takeQuietPiece();
+                const int quietTimeout = takeQuietLine();
                 timeout = collectDue();
-                if (pieceTimeout >= 0 && (timeout < 0 || pieceTimeout < timeout))
-                    timeout = pieceTimeout;
+                if (quietTimeout >= 0 && (timeout < 0 || quietTimeout < timeout))
+                    timeout = quietTimeout;
                 const int streamTimeout = feedStream();
                 if (streamTimeout >= 0 && (timeout < 0 || streamTimeout < timeout))
                     timeout = streamTimeout;

@@ -94,10 +94,10 @@ public:
     // "@lerror" and "@lcomplete" end it); lines beyond the list get the
     // replies above. The two cues above win where they fall.
     void setFirmwareReplies(const std::vector<std::string> &replies);
-    // A firmware line sent without a line feed (a piece of a long line, or a
-    // line cut at a zero byte) is taken as a line of its own once nothing
-    // more arrives for firmwarePieceGapMs, as the program waits for its reply.
-    static constexpr int firmwarePieceGapMs = 100;
+    // A firmware line sent without a line feed (the last line of a file that
+    // does not end in one) is taken as a line once nothing more arrives for
+    // firmwareLineGapMs, as the program then waits for its reply.
+    static constexpr int firmwareLineGapMs = 100;
 
     // Receive and record, answer nothing. May be switched at any time.
     void setSilent(bool silent);
