@@ -92,6 +92,8 @@ void MainWindow::timerEvent(QTimerEvent *e)
     // reached the window meanwhile must not start a second one.
     timing_out = true;
     close_pd();
+    // An upgrade given up is over: a late request must send nothing of it.
+    release_firmware_image();
     on_stop_Button_clicked();
     QMessageBox::critical(this, tr("open port failed!"), tr("Connect Device Time Out failed!"),
                           QMessageBox::Abort);

@@ -563,6 +563,16 @@ void TestFirmware::timeOutAfterTheLastReply()
     // tick or two since.
     QVERIFY2(watchdogCount(*rig.w) < 5, qPrintable(QString::number(watchdogCount(*rig.w))));
     verifyTimeOutAfterTicks(rig);
+
+    // The upgrade is over: a late request on a later opening sends nothing
+    // of it.
+    rig.sim.setSilent(false);
+    rig.sim.clear();
+    widget<QPushButton>(*rig.w, "open_Button")->click();
+    QVERIFY(MainWindowProbe::portOpen(*rig.w));
+    invokeLine(*rig.w, QStringLiteral("@lok"));
+    QTest::qWait(200);
+    QVERIFY(rig.sim.received().empty());
 }
 
 // A second upgrade starts over with its own file. The window holds no file
