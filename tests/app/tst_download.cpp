@@ -728,12 +728,18 @@ void TestDownload::portInErrorWhileTheLoggerAnswers()
     }, 5000));
     QVERIFY(MainWindowProbe::isDownloading(rig.w()));
 
-    // The watchdog's ticks, far faster than the timer's, between the lines.
+    // The watchdog's ticks, far faster than the timer's: five for each batch
+    // of lines the window takes, however slowly they come.
     QElapsedTimer elapsed;
     elapsed.start();
+    qsizetype taken = MainWindowProbe::sentences(rig.w()).size();
     while (rig.dialogs.texts().isEmpty() && elapsed.elapsed() < 20000) {
-        MainWindowProbe::tick(rig.w(), 5);
-        QTest::qWait(20);
+        QTest::qWait(10);
+        const qsizetype now = MainWindowProbe::sentences(rig.w()).size();
+        if (now != taken) {
+            taken = now;
+            MainWindowProbe::tick(rig.w(), 5);
+        }
     }
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
     QCOMPARE(MainWindowProbe::workState(rig.w()), QStringLiteral("complete"));

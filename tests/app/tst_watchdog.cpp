@@ -422,11 +422,17 @@ void TestWatchdog::upgradeGoesOnWhileTheLineAnswersInError()
     }, 5000));
     QVERIFY(f.sim.commands().size() < 400);
 
+    // The watchdog's ticks, far faster than the timer's: five for each line
+    // the logger asks for, however slowly the replies come.
     QElapsedTimer elapsed;
     elapsed.start();
+    size_t asked = f.sim.commands().size();
     while (f.dialogs.texts().isEmpty() && elapsed.elapsed() < 30000) {
-        MainWindowProbe::tick(w, 5);
-        QTest::qWait(10);
+        QTest::qWait(5);
+        if (f.sim.commands().size() != asked) {
+            asked = f.sim.commands().size();
+            MainWindowProbe::tick(w, 5);
+        }
     }
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Firmware updating finished!")});
     QVERIFY(QByteArray::fromStdString(f.sim.firmwareReceived()) == plain);
