@@ -127,6 +127,18 @@ struct Rig : LoggerWindow
         return ended;
     }
     Files files() const { return filesIn(folder.path()); }
+    // The day files, one after the other in name order, hold the track byte
+    // for byte.
+    bool filesHold(const std::vector<std::string> &track) const
+    {
+        QByteArray all;
+        for (const QByteArray &day : files())
+            all += day;
+        QByteArray expected;
+        for (const std::string &l : track)
+            expected += QByteArray::fromStdString(l) + "\r\n";
+        return all == expected;
+    }
 };
 
 // Takes away root's right to ignore file permissions on this thread, where
@@ -700,13 +712,7 @@ void TestDownload::otherDevicesLeaveTheTransferAlone()
     for (const auto &c : rig.sim.commands())
         sent.push_back(c.text + "@" + std::to_string(c.baud));
     QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
-    QByteArray all;
-    for (const QByteArray &day : rig.files())
-        all += day;
-    QByteArray expected;
-    for (const std::string &l : track)
-        expected += QByteArray::fromStdString(l) + "\r\n";
-    QVERIFY(all == expected);
+    QVERIFY(rig.filesHold(track));
     QCOMPARE(rig.files().size(), 2);
 }
 
@@ -746,13 +752,7 @@ void TestDownload::portInErrorWhileTheLoggerAnswers()
     MainWindowProbe::tick(rig.w(), 75);
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
 
-    QByteArray all;
-    for (const QByteArray &day : rig.files())
-        all += day;
-    QByteArray expected;
-    for (const std::string &l : track)
-        expected += QByteArray::fromStdString(l) + "\r\n";
-    QVERIFY(all == expected);
+    QVERIFY(rig.filesHold(track));
 }
 
 // The end of the transfer was read, but its queued delivery had not run yet
