@@ -1,7 +1,7 @@
 #ifndef DOWNLOAD_RIG_H
 #define DOWNLOAD_RIG_H
 
-// What both download benchmarks share: the window on a simulated logger, a
+// What the download benchmarks share: the window on a simulated logger, a
 // large multi-day track, a clock stopped by the end message, the heap in use,
 // and a check that the day files hold the track byte for byte.
 #include "DialogWatcher.h"
@@ -56,21 +56,19 @@ private:
     qint64 m_ms = -1;
 };
 
-struct DownloadRig
+// The window on a logger's port as the testbench starts it: the ports file
+// lists the port, the dialog watcher answers for the user, and the day files
+// go to a folder of their own. Returns once Check Info has shown the version.
+struct WindowRig
 {
-    std::vector<std::string> track;
-    SimulatedLogger sim;
     PortsFile ports;
     DialogWatcher dialogs;
     QTemporaryDir folder;
     std::unique_ptr<MainWindow> window;
 
-    explicit DownloadRig(std::size_t trackBytes)
-        : track(nmea::largeTrack(trackBytes))
+    explicit WindowRig(const std::string &devicePath)
     {
-        sim.setDownloadLines(track);
-        ports.setPorts({PortLine{QString::fromStdString(sim.devicePath()), 0x10c4, 0xea60,
-                                 QStringLiteral("logger")}});
+        ports.setPorts({PortLine{QString::fromStdString(devicePath), 0x10c4, 0xea60, QStringLiteral("logger")}});
         window.reset(new MainWindow);
         window->show();
         window->findChild<QComboBox *>(QStringLiteral("lineEdit_Gps_Data_path"))->setEditText(folder.path());
@@ -79,16 +77,16 @@ struct DownloadRig
             std::fprintf(stderr, "the logger did not answer Check Info\n");
     }
 
-    std::size_t bytes() const { return nmea::wireSize(track); }
-
-    // Waits for the end message, checks that the day files, in name order
-    // (the track's days come in order), hold exactly the track, and prints
-    // the track. Returns the seconds on the clock, or -1 when the files
-    // differ.
-    double finish(const EndClock &end) const
+    void waitFor(const EndClock &end) const
     {
         while (end.ms() < 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+
+    // The day files end to end, in name order (a track's days come in
+    // order); days: how many there are.
+    QByteArray dayFiles(int *days) const
+    {
         QByteArray all;
         const QStringList names = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
         for (const QString &name : names) {
@@ -96,13 +94,48 @@ struct DownloadRig
             if (f.open(QIODevice::ReadOnly))
                 all += f.readAll();
         }
+        *days = int(names.size());
+        return all;
+    }
+};
+
+// The logger in this process, with its track, ahead of the window.
+struct TrackLogger
+{
+    std::vector<std::string> track;
+    SimulatedLogger sim;
+
+    explicit TrackLogger(std::size_t trackBytes)
+        : track(nmea::largeTrack(trackBytes))
+    {
+        sim.setDownloadLines(track);
+    }
+};
+
+struct DownloadRig : TrackLogger, WindowRig
+{
+    explicit DownloadRig(std::size_t trackBytes)
+        : TrackLogger(trackBytes), WindowRig(sim.devicePath())
+    {
+    }
+
+    std::size_t bytes() const { return nmea::wireSize(track); }
+
+    // Waits for the end message, checks that the day files hold exactly the
+    // track, and prints the track. Returns the seconds on the clock, or -1
+    // when the files differ.
+    double finish(const EndClock &end) const
+    {
+        waitFor(end);
+        int days = 0;
+        const QByteArray all = dayFiles(&days);
         QByteArray expected;
         expected.reserve(qsizetype(bytes()));
         for (const std::string &l : track)
             expected.append(l.data(), qsizetype(l.size())).append("\r\n");
         const bool whole = all == expected;
         std::printf("track: %.1f MB in %zu lines over %d days; day files %s\n", double(bytes()) / 1e6,
-                    track.size(), int(names.size()), whole ? "hold it byte for byte" : "DIFFER FROM IT");
+                    track.size(), days, whole ? "hold it byte for byte" : "DIFFER FROM IT");
         return whole ? double(end.ms()) / 1000.0 : -1;
     }
 };

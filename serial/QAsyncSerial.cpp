@@ -1,6 +1,7 @@
 #include "QAsyncSerial.h"
 
 #include "AsyncSerial.h"
+#include "LineFlow.h"
 
 #include <QByteArray>
 #include <QLatin1String>
@@ -24,6 +25,10 @@ public:
     // Set while the rest of an overlong line is dropped, up to its line feed;
     // owned like pendingText.
     bool droppingLine = false;
+
+    // The reader's bound; the counts span openings, like the queue they
+    // count.
+    LineFlow flow{QAsyncSerial::maxLinesInFlight, QAsyncSerial::maxCharsInFlight};
 };
 
 namespace {
@@ -113,10 +118,21 @@ QString QAsyncSerial::openErrorString()
     return QString::fromLocal8Bit(std::generic_category().message(code));
 }
 
+// Reader thread: one read's bytes, none when the read timed out.
+void QAsyncSerial::readCallback(const char *data, size_t size)
+{
+    if (size == 0) {
+        impl->flow.flush();
+        return;
+    }
+    cutLines(data, size);
+    impl->flow.waitWhileAhead(impl->port);
+}
+
 // A plain scan for line feeds: "\r\n" or "\n" ends a line, any other "\r"
 // stays in it, empty lines count. Each line is built once, straight from the
 // received bytes; only a line that spans reads passes through pendingText.
-void QAsyncSerial::readCallback(const char *data, size_t size)
+void QAsyncSerial::cutLines(const char *data, size_t size)
 {
     QString& pending = impl->pendingText;
     const char *p = data;
@@ -141,13 +157,13 @@ void QAsyncSerial::readCallback(const char *data, size_t size)
         if (kept + len > maxLineLength) {
             logDroppedLine();
         } else if (kept == 0) {
-            emit lineReceived(QString::fromLatin1(start, len));
+            emitLine(QString::fromLatin1(start, len));
         } else {
             QString line;
             line.reserve(kept + len);
             line.append(QStringView(pending).left(kept));
             line.append(QLatin1String(start, len));
-            emit lineReceived(line);
+            emitLine(line);
         }
         pending.resize(0);
     }
@@ -165,4 +181,11 @@ void QAsyncSerial::readCallback(const char *data, size_t size)
         return;
     }
     pending.append(QLatin1String(p, rest));
+}
+
+// Reader thread.
+void QAsyncSerial::emitLine(const QString &line)
+{
+    emit lineReceived(line);
+    impl->flow.sent(line.size());
 }

@@ -21,6 +21,16 @@ public:
     // comes near it.
     static constexpr qsizetype maxLineLength = 65536;
 
+    // How far the reader may run ahead of this object's thread. Once the
+    // lines it has emitted but that thread has not yet taken reach either
+    // bound, it reads no more until that thread has worked them down to half
+    // of both; meanwhile the sender and the kernel's buffer wait. Nothing is
+    // dropped. The queued calls that hold them stay a few MB however long a
+    // flood goes on. One read can take the count past a bound by the lines
+    // it holds.
+    static constexpr int maxLinesInFlight = 16384;
+    static constexpr qsizetype maxCharsInFlight = 2 * 1024 * 1024;
+
     QAsyncSerial();
     QAsyncSerial(QString devname, unsigned int baud_rate);
     ~QAsyncSerial();
@@ -36,11 +46,17 @@ public:
 
 signals:
     // One complete received line, without its terminator; emitted on the
-    // reader thread. Past maxLineLength a line is dropped instead.
+    // reader thread. Past maxLineLength a line is dropped instead. The
+    // bound above counts for receivers on this object's thread: a line is
+    // taken once that thread has handled what was queued to it before the
+    // line's acknowledgement, so that thread must run its event loop for
+    // the reader to get past the bound.
     void lineReceived(QString data);
 
 private:
     void readCallback(const char *data, size_t size);
+    void cutLines(const char *data, size_t size);
+    void emitLine(const QString &line);
 
     boost::shared_ptr<QAsyncSerialImpl> impl;
 };

@@ -11,7 +11,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -83,6 +85,117 @@ std::atomic<WarningLog *> WarningLog::current{nullptr};
 
 const QString droppedWarning = QStringLiteral("received line longer than 65536 characters dropped");
 
+// The device writing a stream into the master from a thread of its own, as
+// fast as the pty takes it; the master is made non-blocking so that a failed
+// test can stop it.
+class Device
+{
+public:
+    Device(PtyLine &pty, const QByteArray &stream) : m_stream(stream), m_master(pty.master())
+    {
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Device()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool allSent() const { return m_sent == m_stream.size(); }
+
+private:
+    void run()
+    {
+        while (m_sent < m_stream.size() && !m_stop) {
+            const qsizetype sent = m_sent;
+            const ssize_t n = ::write(m_master, m_stream.constData() + sent, size_t(m_stream.size() - sent));
+            if (n > 0) {
+                m_sent = sent + n;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return;
+            } else {
+                pollfd pfd = {m_master, POLLOUT, 0};
+                ::poll(&pfd, 1, 20);
+            }
+        }
+    }
+
+    const QByteArray m_stream;
+    const int m_master;
+    std::atomic<qsizetype> m_sent{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// count lines of length characters each, numbered, with their line feeds.
+QByteArray numberedLines(int count, int length, int first = 0)
+{
+    QByteArray stream;
+    for (int i = first; i < first + count; ++i)
+        stream += QByteArray::number(i).rightJustified(length, '0') + '\n';
+    return stream;
+}
+
+// The lines a port emits, counted on the reader thread as they go out, and
+// those delivered to a receiver on the test thread, checked for their order.
+class FlowLog
+{
+public:
+    explicit FlowLog(QAsyncSerial& port)
+    {
+        // Both go with the receiver.
+        QObject::connect(&port, &QAsyncSerial::lineReceived, &receiver,
+                         [this](const QString&) { ++emitted; }, Qt::DirectConnection);
+        QObject::connect(&port, &QAsyncSerial::lineReceived, &receiver, [this](const QString& line) {
+            if (firstMismatch < 0 && line.toInt() != received)
+                firstMismatch = received;
+            ++received;
+        });
+    }
+
+    // Sleeps, without running the event loop, until no line has gone out
+    // for a while; the count then.
+    int emittedOnceStill(int timeoutMs = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int last = -1;
+        QElapsedTimer still;
+        while (clock.elapsed() < timeoutMs) {
+            const int now = emitted;
+            if (now != last) {
+                last = now;
+                still.start();
+            } else if (still.elapsed() >= 300) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return last;
+    }
+
+    std::atomic<int> emitted{0};
+    QObject receiver;
+    int received = 0;
+    int firstMismatch = -1;
+};
+
+// How many lines of length characters a held-back reader emits before it
+// reaches a bound.
+int boundLines(int length)
+{
+    if (length == 0)
+        return QAsyncSerial::maxLinesInFlight;
+    const qsizetype byChars = (QAsyncSerial::maxCharsInFlight + length - 1) / length;
+    return int(std::min<qsizetype>(QAsyncSerial::maxLinesInFlight, byChars));
+}
+
+// How many more the rest of that read (512 bytes) may bring.
+int readLines(int length)
+{
+    return 512 / (length + 1) + 1;
+}
+
 } // namespace
 
 class TestQAsyncSerial : public QObject
@@ -100,6 +213,10 @@ private slots:
     void failuresAreQuiet();
     void destroyingOpenPortIsPrompt();
     void burstArrivesInOrder();
+    void readerWaitsForAHeldBackReceiver_data();
+    void readerWaitsForAHeldBackReceiver();
+    void closeWhileTheReaderWaitsIsPrompt();
+    void boundHoldsAcrossReopening();
 };
 
 void TestQAsyncSerial::linesAreCut_data()
@@ -411,6 +528,124 @@ void TestQAsyncSerial::burstArrivesInOrder()
     QCOMPARE(firstMismatch, -1);
     QVERIFY(!offThread);
     QCOMPARE(emittedOnGuiThread.load(), 0);
+}
+
+void TestQAsyncSerial::readerWaitsForAHeldBackReceiver_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("short lines: the line bound") << 7;
+    QTest::newRow("long lines: the character bound") << 1000;
+    QTest::newRow("empty lines") << 0;
+}
+
+void TestQAsyncSerial::readerWaitsForAHeldBackReceiver()
+{
+    QFETCH(int, length);
+    const int bound = boundLines(length);
+    // Far more than the bound and the pty's buffer together.
+    const int count = bound + 20000 / (length + 1) + 1000;
+    PtyLine pty;
+    QVERIFY(pty.isValid());
+    QAsyncSerial port;
+    FlowLog log(port);
+    port.open(pty.qpath(), 115200);
+    QVERIFY(port.isOpen());
+    const QByteArray stream = length == 0 ? QByteArray(count, '\n') : numberedLines(count, length);
+    Device device(pty, stream);
+
+    // The test thread runs no event loop: nothing is delivered, and the
+    // reader stops at the bound while the device still has lines to send.
+    const int stopped = log.emittedOnceStill();
+    QVERIFY2(stopped >= bound && stopped <= bound + readLines(length),
+             qPrintable(QStringLiteral("%1 lines out, bound %2").arg(stopped).arg(bound)));
+    QCOMPARE(log.received, 0);
+    QVERIFY(!device.allSent());
+
+    // The receiver goes on, and so does the reader: every line once, in order.
+    QTRY_COMPARE_WITH_TIMEOUT(log.received, count, 60000);
+    if (length > 0)
+        QCOMPARE(log.firstMismatch, -1);
+    QVERIFY(device.allSent());
+    QTest::qWait(200);
+    QCOMPARE(log.received, count);
+    QCOMPARE(log.emitted.load(), count);
+}
+
+void TestQAsyncSerial::closeWhileTheReaderWaitsIsPrompt()
+{
+    const int count = QAsyncSerial::maxLinesInFlight + 20000;
+    PtyLine pty;
+    QVERIFY(pty.isValid());
+    auto port = std::make_unique<QAsyncSerial>();
+    FlowLog log(*port);
+    port->open(pty.qpath(), 115200);
+    QVERIFY(port->isOpen());
+    Device device(pty, numberedLines(count, 7));
+    QVERIFY(log.emittedOnceStill() >= QAsyncSerial::maxLinesInFlight);
+
+    QElapsedTimer timer;
+    timer.start();
+    port->close();
+    QVERIFY2(timer.elapsed() < 150, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!port->isOpen());
+
+    // Destroyed while waiting, with its acknowledgements still queued: they
+    // go with it; the lines already emitted still reach the receiver.
+    port->open(pty.qpath(), 115200);
+    QVERIFY(port->isOpen());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    timer.start();
+    port.reset();
+    QVERIFY2(timer.elapsed() < 150, qPrintable(QString::number(timer.elapsed())));
+    const int emitted = log.emitted;
+    QTRY_COMPARE(log.received, emitted);
+    QTest::qWait(100);
+    QCOMPARE(log.received, emitted);
+}
+
+void TestQAsyncSerial::boundHoldsAcrossReopening()
+{
+    const int bound = QAsyncSerial::maxLinesInFlight;
+    const int first = bound + 20000;
+    PtyLine pty;
+    QVERIFY(pty.isValid());
+    QAsyncSerial port;
+    FlowLog log(port);
+    port.open(pty.qpath(), 115200);
+    Device device(pty, numberedLines(first, 7));
+    const int before = log.emittedOnceStill();
+    QVERIFY(before >= bound);
+
+    // Closed and opened again while the lines of the first opening wait to
+    // be delivered: they still count, so the new reader stops after its
+    // first read. The close drops what the old reader had not cut yet.
+    port.close();
+    port.open(pty.qpath(), 115200);
+    QVERIFY(port.isOpen());
+    const int reopened = log.emittedOnceStill();
+    QVERIFY2(reopened <= before + readLines(7), qPrintable(QString::number(reopened - before)));
+    QCOMPARE(log.received, 0);
+
+    // Once they are delivered the new reader reads on to the end of the
+    // stream, each line once and in order apart from the dropped stretch.
+    QTRY_VERIFY_WITH_TIMEOUT(device.allSent() && log.received == log.emitted, 60000);
+    QTest::qWait(200);
+    const int delivered = log.received;
+    QCOMPARE(log.firstMismatch, before);
+
+    // The counts came through the opening right: the bound holds as before.
+    // (Connected while the port is closed: ThreadSanitizer cannot see how
+    // Qt hands a new connection to a running reader.)
+    port.close();
+    FlowLog fresh(port);
+    port.open(pty.qpath(), 115200);
+    QVERIFY(port.isOpen());
+    Device more(pty, numberedLines(bound + 20000, 7));
+    const int stopped = fresh.emittedOnceStill();
+    QVERIFY2(stopped >= bound && stopped <= bound + readLines(7), qPrintable(QString::number(stopped)));
+    QTRY_COMPARE_WITH_TIMEOUT(fresh.received, bound + 20000, 60000);
+    QCOMPARE(fresh.firstMismatch, -1);
+    QCOMPARE(log.received, delivered + bound + 20000);
 }
 
 int runQAsyncSerialTests(int argc, char **argv)

@@ -1,6 +1,7 @@
 // The simulated logger's download as a device on a serial line sends it: at
 // a set pace or as fast as the line takes it, and cut off in the middle on
-// cue, by a hang-up or by the logger stopping dead.
+// cue, by a hang-up or by the logger stopping dead; and its floods of bare
+// line feeds, in a download and outside one.
 #include "SimulatedLogger.h"
 #include "SlavePort.h"
 
@@ -40,6 +41,25 @@ std::vector<std::string> lines(int count, int length)
     return out;
 }
 
+// count bytes from the port, or what has come by the time-out.
+QByteArray readBytes(SlavePort &port, qsizetype count, int timeoutMs)
+{
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < timeoutMs) {
+        pollfd p{port.handle(), POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[65536];
+        const ssize_t n = ::read(port.handle(), buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, n);
+    }
+    return got;
+}
+
 } // namespace
 
 class TestSimDownload : public QObject
@@ -51,6 +71,8 @@ private slots:
     void unpacedDeliversALargeTrackWhole();
     void cutOnCue_data();
     void cutOnCue();
+    void lineFeedsFollowTheData();
+    void lineFeedsOutsideADownload();
 };
 
 void TestSimDownload::pacedSpreadsTheTransfer()
@@ -155,6 +177,44 @@ void TestSimDownload::cutOnCue()
     const QByteArray head = "#download" + QByteArray::number(qulonglong(data.size() + 254) / 255, 16) + "\r\n";
     QCOMPARE(got.size(), head.size() + qsizetype(sent.size()));
     QVERIFY(got == head + QByteArray::fromStdString(sent));
+}
+
+void TestSimDownload::lineFeedsFollowTheData()
+{
+    SimulatedLogger logger;
+    const auto track = lines(3, 10);
+    const qsizetype feeds = 300000;
+    logger.setDownloadLines(track);
+    logger.setDownloadLineFeeds(feeds);
+    auto port = startDownload(logger);
+    QVERIFY(port);
+
+    // The line feeds count as data in the announced count.
+    QByteArray expected = "#download" + QByteArray::number(qulonglong(3 * 12 + feeds + 254) / 255, 16) + "\r\n";
+    for (const std::string &l : track)
+        expected += QByteArray::fromStdString(l) + "\r\n";
+    expected += QByteArray(feeds, '\n') + "#downcomplete\r\n";
+    const QByteArray got = readBytes(*port, expected.size(), 20000);
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
+    logger.sendLine("after");
+    QCOMPARE(port->readLines(1, 3000), QByteArrayList{"after"});
+}
+
+void TestSimDownload::lineFeedsOutsideADownload()
+{
+    SimulatedLogger logger;
+    SlavePort port(pathOf(logger), B4800);
+    const qsizetype feeds = 300000;
+    logger.sendLineFeeds(feeds);
+    // What is sent later waits behind the flood.
+    logger.sendLine("after");
+    const QByteArray expected = QByteArray(feeds, '\n') + "after\r\n";
+    const QByteArray got = readBytes(port, expected.size(), 20000);
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
+    port.write("#ver\n");
+    QCOMPARE(port.readLines(2, 3000), (QByteArrayList{"#Ver:V2.0", "#mem:1536KB x 2048KB"}));
 }
 
 QTEST_GUILESS_MAIN(TestSimDownload)

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -72,6 +74,7 @@ private slots:
     void receivedAndClear();
     void program();
     void programRejectsBadOptions();
+    void programFloodsOnSignal();
 };
 
 // What the logger relies on: settings the program makes on its own slave
@@ -495,7 +498,8 @@ void tst_SimulatedLogger::program()
 
     QProcess sim;
     sim.start(LOGGER_SIM_PATH, {"--version", "V7 test", "--free", "0", "--total", "4096",
-                                "--nmea", nmea.fileName(), "--erase-ms", "50"});
+                                "--nmea", nmea.fileName(), "--erase-ms", "50",
+                                "--download-line-feeds", "3"});
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
     const QByteArray path = sim.readLine().trimmed();
@@ -513,7 +517,7 @@ void tst_SimulatedLogger::program()
     SlavePort port(path, B115200);
     port.write("#down\n");
     QCOMPARE(port.readLines(4, kReplyMs),
-             (QByteArrayList{"#download1", "$GPRMC,1*00", "$GPGGA,2*00", "#downcomplete"}));
+             (QByteArrayList{"#download1", "$GPRMC,1*00", "$GPGGA,2*00", "\n\n\n#downcomplete"}));
 
     sim.terminate(); // SIGTERM
     QVERIFY(sim.waitForFinished(10000));
@@ -524,6 +528,8 @@ void tst_SimulatedLogger::program()
 void tst_SimulatedLogger::programRejectsBadOptions()
 {
     for (const QStringList &args : {QStringList{"--free", "many"}, QStringList{"--bogus"},
+                                    QStringList{"--download-line-feeds", "-1"},
+                                    QStringList{"--signal-line-feeds", "x"},
                                     QStringList{"--nmea", "/nonexistent/track.nmea"}}) {
         QProcess sim;
         sim.start(LOGGER_SIM_PATH, args);
@@ -531,6 +537,32 @@ void tst_SimulatedLogger::programRejectsBadOptions()
         QVERIFY2(sim.exitCode() != 0, qPrintable(args.join(' ')));
         QVERIFY(sim.readAllStandardOutput().isEmpty());
     }
+}
+
+void tst_SimulatedLogger::programFloodsOnSignal()
+{
+    QProcess sim;
+    sim.start(LOGGER_SIM_PATH, {"--signal-line-feeds", "70000"});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
+    SlavePort port(sim.readLine().trimmed(), B4800);
+    QVERIFY(port.isOpen());
+
+    // Each SIGUSR1 sends the flood once.
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(::kill(pid_t(sim.processId()), SIGUSR1) == 0);
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < 70000 && clock.elapsed() < 10000)
+            got += port.readFor(50);
+        got += port.readFor(200);
+        QCOMPARE(got, QByteArray(70000, '\n'));
+    }
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SimulatedLogger)

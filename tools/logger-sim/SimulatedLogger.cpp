@@ -76,6 +76,7 @@ struct SimulatedLogger::Impl
         Clock::time_point due;
         unsigned long seq;
         std::string bytes;
+        unsigned long long lineFeeds; // sent after bytes as a stream of their own
     };
 
     mutable std::mutex mutex;
@@ -104,6 +105,7 @@ struct SimulatedLogger::Impl
     bool silent = false;
     std::vector<std::string> unanswered;
     unsigned downloadPace = 0;     // bytes a second, 0 = as fast as the line takes it
+    unsigned long long downloadLineFeeds = 0;
     long long cutAfterData = -1; // data bytes before the cue, < 0 = never
     bool cutHangsUp = false;     // the cue hangs up, else the logger just stops
 
@@ -125,13 +127,16 @@ struct SimulatedLogger::Impl
     std::string out;
     std::size_t outSent = 0; // bytes of out already written
 
-    // A download on its way: fed into out as the pace allows, a slice at a
-    // time, so a large track is neither copied whole nor written all at once.
-    // Other output waits behind it.
+    // A download or a flood on its way: bytes, then lineFeeds bare line
+    // feeds, then tail, fed into out as the pace allows, a slice at a time,
+    // so a large track is neither copied whole nor written all at once, and
+    // a flood is never held at all. Other output waits behind it.
     struct Stream
     {
         bool active = false;
         std::string bytes;
+        unsigned long long lineFeeds = 0;
+        std::string tail;
         std::size_t fed = 0;
         std::size_t cutAt = std::string::npos; // offset of the cue
         bool hangUp = false;
@@ -139,6 +144,29 @@ struct SimulatedLogger::Impl
         Clock::time_point start;
         bool drained = false; // nothing left unread on the line since drainedSince
         Clock::time_point drainedSince;
+
+        std::size_t size() const { return bytes.size() + lineFeeds + tail.size(); }
+
+        // Appends the n bytes from offset at of the whole stream to to.
+        void copy(std::string &to, std::size_t at, std::size_t n) const
+        {
+            const std::size_t feedsAt = bytes.size();
+            const std::size_t tailAt = feedsAt + lineFeeds;
+            if (at < feedsAt) {
+                const std::size_t k = std::min(n, feedsAt - at);
+                to.append(bytes, at, k);
+                at += k;
+                n -= k;
+            }
+            if (n > 0 && at < tailAt) {
+                const std::size_t k = std::min(n, tailAt - at);
+                to.append(k, '\n');
+                at += k;
+                n -= k;
+            }
+            if (n > 0)
+                to.append(tail, at - tailAt, n);
+        }
     } stream;
 
     void wakeThread()
@@ -154,7 +182,7 @@ struct SimulatedLogger::Impl
     {
         if (master < 0)
             return;
-        pending.push_back({due, nextSeq++, bytes});
+        pending.push_back({due, nextSeq++, bytes, 0});
         wakeThread();
     }
     void queueLine(const std::string &text) { queue(text + "\r\n", Clock::now()); }
@@ -228,21 +256,23 @@ struct SimulatedLogger::Impl
 
     void sendDownload()
     {
-        std::size_t dataSize = 0;
+        std::size_t linesSize = 0;
         for (const std::string &line : downloadLines)
-            dataSize += line.size() + 2;
+            linesSize += line.size() + 2;
+        const std::size_t dataSize = linesSize + downloadLineFeeds;
         const std::string count =
             customCount ? downloadCountHex : lowerHex((dataSize + 254) / 255);
         const std::string head = "#download" + count + "\r\n";
         const std::string tail = "#downcomplete\r\n";
         std::string bytes;
-        bytes.reserve(head.size() + dataSize + tail.size());
+        bytes.reserve(head.size() + linesSize);
         bytes += head;
         for (const std::string &line : downloadLines)
             bytes.append(line).append("\r\n");
-        bytes += tail;
         stream.active = true;
         stream.bytes = std::move(bytes);
+        stream.lineFeeds = downloadLineFeeds;
+        stream.tail = tail;
         stream.fed = 0;
         stream.cutAt = cutAfterData < 0
             ? std::string::npos
@@ -253,7 +283,7 @@ struct SimulatedLogger::Impl
         wakeThread();
     }
 
-    // Called with the mutex held: feeds the next slice of a running download
+    // Called with the mutex held: feeds the next slice of a running stream
     // into out, and carries out a cued hang-up once the program has read
     // everything before it. Returns the poll time-out the stream needs.
     int feedStream()
@@ -261,7 +291,7 @@ struct SimulatedLogger::Impl
         const std::size_t slice = 64 * 1024;
         if (!stream.active || out.size() - outSent >= slice)
             return -1;
-        std::size_t allowed = stream.bytes.size();
+        std::size_t allowed = stream.size();
         if (stream.pace > 0) {
             const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - stream.start);
             allowed = std::min<std::size_t>(allowed, static_cast<std::size_t>(
@@ -269,7 +299,7 @@ struct SimulatedLogger::Impl
         }
         allowed = std::min(allowed, stream.cutAt);
         const std::size_t n = std::min(allowed - std::min(allowed, stream.fed), slice);
-        out.append(stream.bytes, stream.fed, n);
+        stream.copy(out, stream.fed, n);
         stream.fed += n;
 
         if (stream.fed == stream.cutAt && !stream.hangUp) {
@@ -296,7 +326,7 @@ struct SimulatedLogger::Impl
             }
             return 5;
         }
-        if (stream.fed == stream.bytes.size()) {
+        if (stream.fed == stream.size()) {
             stream = Stream();
             return 0; // what waited behind the download may go now
         }
@@ -377,9 +407,20 @@ struct SimulatedLogger::Impl
         });
         const Clock::time_point now = Clock::now();
         std::size_t i = 0;
-        for (; i < pending.size() && pending[i].due <= now; ++i)
-            out += pending[i].bytes;
+        while (i < pending.size() && pending[i].due <= now) {
+            const Pending &item = pending[i++];
+            out += item.bytes;
+            if (item.lineFeeds > 0) {
+                // What comes later waits behind the flood.
+                stream = Stream();
+                stream.active = true;
+                stream.lineFeeds = item.lineFeeds;
+                break;
+            }
+        }
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(i));
+        if (stream.active)
+            return -1; // feedStream() takes it from here
         if (pending.empty())
             return -1;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending.front().due - now);
@@ -559,6 +600,12 @@ void SimulatedLogger::setDownloadPace(unsigned bytesPerSecond)
     d->downloadPace = bytesPerSecond;
 }
 
+void SimulatedLogger::setDownloadLineFeeds(unsigned long long count)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->downloadLineFeeds = count;
+}
+
 void SimulatedLogger::setHangUpAfterDataBytes(long long bytes)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -635,6 +682,15 @@ void SimulatedLogger::sendRaw(const std::string &bytes)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->queue(bytes, Clock::now());
+}
+
+void SimulatedLogger::sendLineFeeds(unsigned long long count)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->master < 0 || count == 0)
+        return;
+    d->pending.push_back({Clock::now(), d->nextSeq++, std::string(), count});
+    d->wakeThread();
 }
 
 std::vector<SimulatedLogger::Command> SimulatedLogger::commands() const

@@ -67,6 +67,11 @@ public:
     // second, spread evenly as a serial line would carry them (115200 baud
     // carries 11520).
     void setDownloadPace(unsigned bytesPerSecond);
+    // Bare line feeds that follow the data lines of every download, before
+    // "#downcomplete" (0, the default: none). They count as data bytes, for
+    // the announced count and the cues below. Made a slice at a time as the
+    // line takes them, so a flood of any length costs no memory here.
+    void setDownloadLineFeeds(unsigned long long count);
     // Hangs up (as hangUp() does) in the middle of the next download, once
     // that many bytes of its data lines have gone out and the program has
     // read them; a negative count (the default) never does. The program's
@@ -114,6 +119,10 @@ public:
     // logger is already sending).
     void sendLine(const std::string &text);
     void sendRaw(const std::string &bytes);
+    // Send that many bare line feeds now, as fast as the line takes them,
+    // made a slice at a time like those of setDownloadLineFeeds(); what is
+    // sent later waits behind them.
+    void sendLineFeeds(unsigned long long count);
 
     std::vector<Command> commands() const;
     std::string received() const;                       // every byte so far

@@ -1,6 +1,6 @@
 // logger-sim: a simulated GPS logger on a pseudo-terminal. Prints the device
 // path to open on one line, then answers the line protocol until SIGINT or
-// SIGTERM.
+// SIGTERM. SIGUSR1 sends the flood of --signal-line-feeds at once.
 #include "SimulatedLogger.h"
 
 #include <cerrno>
@@ -23,7 +23,8 @@ void usage(const char *program)
               << " [--version TEXT] [--free KB] [--total KB] [--nmea FILE]"
                  " [--erase-ms N] [--firmware-complete-after N]"
                  " [--firmware-error-at N] [--silent]"
-                 " [--pace BYTES_PER_SECOND] [--hang-up-after DATA_BYTES]\n";
+                 " [--pace BYTES_PER_SECOND] [--hang-up-after DATA_BYTES]"
+                 " [--download-line-feeds N] [--signal-line-feeds N]\n";
 }
 
 bool toInt(const std::string &text, int *value)
@@ -34,6 +35,17 @@ bool toInt(const std::string &text, int *value)
     if (text.empty() || *end != '\0' || errno != 0 || v < 0 || v > 0x7fffffffL)
         return false;
     *value = static_cast<int>(v);
+    return true;
+}
+
+bool toCount(const std::string &text, unsigned long long *value)
+{
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0)
+        return false;
+    *value = v;
     return true;
 }
 
@@ -64,6 +76,8 @@ int main(int argc, char **argv)
     int pace = 0;
     int hangUpAfter = -1;
     bool silent = false;
+    unsigned long long downloadLineFeeds = 0;
+    unsigned long long signalLineFeeds = 0;
     std::vector<std::string> nmea;
 
     for (int i = 1; i < argc; ++i) {
@@ -89,6 +103,11 @@ int main(int argc, char **argv)
              : arg == "--firmware-error-at"       ? firmwareErrorAt
              : arg == "--pace"                    ? pace
                                                   : hangUpAfter) = value;
+        } else if ((arg == "--download-line-feeds" || arg == "--signal-line-feeds") && hasValue) {
+            if (!toCount(argv[++i], arg == "--download-line-feeds" ? &downloadLineFeeds : &signalLineFeeds)) {
+                std::cerr << argv[0] << ": " << arg << " needs a non-negative number\n";
+                return 2;
+            }
         } else if (arg == "--nmea" && hasValue) {
             const std::string path = argv[++i];
             if (!readLines(path, &nmea)) {
@@ -101,13 +120,14 @@ int main(int argc, char **argv)
         }
     }
 
-    // Block the stop signals before the logger's thread starts, so it
-    // inherits the mask and sigwait below is the only taker.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Block the signals it waits for before the logger's thread starts, so
+    // it inherits the mask and sigwait below is the only taker.
+    sigset_t awaited;
+    sigemptyset(&awaited);
+    sigaddset(&awaited, SIGINT);
+    sigaddset(&awaited, SIGTERM);
+    sigaddset(&awaited, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
 
     try {
         SimulatedLogger logger;
@@ -118,13 +138,15 @@ int main(int argc, char **argv)
         logger.setFirmwareCompleteAfter(firmwareCompleteAfter);
         logger.setFirmwareErrorAt(firmwareErrorAt);
         logger.setDownloadPace(static_cast<unsigned>(pace));
+        logger.setDownloadLineFeeds(downloadLineFeeds);
         logger.setHangUpAfterDataBytes(hangUpAfter);
         logger.setSilent(silent);
 
         std::cout << logger.devicePath() << std::endl;
 
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        while (sigwait(&awaited, &signal) == 0 && signal == SIGUSR1)
+            logger.sendLineFeeds(signalLineFeeds);
     } catch (const std::exception &e) {
         std::cerr << argv[0] << ": " << e.what() << "\n";
         return 1;
