@@ -103,6 +103,9 @@ private:
     // Leaves data mode and forgets the running transfer's sentences, giving
     // their memory back.
     void reset_download();
+    // The box for a logger that cannot be reached: not there, or its line
+    // failed.
+    void tell_check_cable();
     // A refresh found the running transfer's port gone: the transfer ends.
     void end_transfer_on_lost_port();
     // Delivers the reply lines already received but still queued.

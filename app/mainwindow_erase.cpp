@@ -27,7 +27,7 @@ void MainWindow::on_erase_memory_pushButton_clicked()
     if (serial.errorStatus()) {
         qCDebug(lcWindow) << "write #erase failed !!";
         close_pd();
-        QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
+        tell_check_cable();
         return;
     }
     emit do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));

@@ -30,7 +30,7 @@ bool MainWindow::init_serialport(QString port, int speed)
     // Why, in the system's words: a port the user may not open looks like an
     // unplugged logger otherwise.
     qCDebug(lcWindow).noquote() << serial.openErrorString();
-    QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
+    tell_check_cable();
     ui->open_Button->setEnabled(true);
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
     // A transfer still under way (a refresh after the logger was unplugged)
@@ -40,6 +40,11 @@ bool MainWindow::init_serialport(QString port, int speed)
         reset_download();
     }
     return false;
+}
+
+void MainWindow::tell_check_cable()
+{
+    QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
 }
 
 void MainWindow::UpdateSerialEnumerator()
@@ -87,7 +92,7 @@ void MainWindow::end_transfer_on_lost_port()
     // With no logger left, the Check Info that follows tells the user; with
     // another one listed it would open that one without a word.
     if (ui->portName_comboBox->count() > 0)
-        QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
+        tell_check_cable();
 }
 
 void MainWindow::on_open_Button_clicked()

@@ -302,7 +302,10 @@ void TestErase::eraseAfterADownloadLeftDataModeOn()
     ReadyLogger f;
     QVERIFY(f.answered());
     MainWindow &w = f.w();
+    const size_t before = f.sim.commands().size();
     invokeLine(w, QStringLiteral("#connect"));
+    // Its "#down\n" reaches the logger before the record is cleared below.
+    QVERIFY(f.sim.waitForCommands(before + 1, 2000));
     invokeLine(w, QStringLiteral("#download1")); // 255 + 20480 bytes
     invokeLine(w, QString(20735 - 2, u'x'));
     QVERIFY(MainWindowProbe::isDownloading(w));

@@ -27,17 +27,6 @@ void usage(const char *program)
                  " [--download-line-feeds N] [--signal-line-feeds N]\n";
 }
 
-bool toInt(const std::string &text, int *value)
-{
-    char *end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || v < 0 || v > 0x7fffffffL)
-        return false;
-    *value = static_cast<int>(v);
-    return true;
-}
-
 bool toCount(const std::string &text, unsigned long long *value)
 {
     char *end = nullptr;
@@ -46,6 +35,15 @@ bool toCount(const std::string &text, unsigned long long *value)
     if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0)
         return false;
     *value = v;
+    return true;
+}
+
+bool toInt(const std::string &text, int *value)
+{
+    unsigned long long v = 0;
+    if (!toCount(text, &v) || v > 0x7fffffffULL)
+        return false;
+    *value = static_cast<int>(v);
     return true;
 }
 
