@@ -22,7 +22,7 @@ p, li { white-space: pre-wrap; }
 p, li { white-space: pre-wrap; }
 &lt;/style&gt;&lt;/head&gt;&lt;body style=&quot; font-family:&apos;Lucida Grande&apos;; font-size:13pt; font-weight:400; font-style:normal;&quot;&gt;
 &lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;img src=&quot;:/image/logo.png&quot; width=&quot;231&quot; height=&quot;63&quot; /&gt;&lt;/p&gt;
-&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt;&quot;&gt;Varnelo Utility Version:&lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt; font-weight:600;&quot;&gt;2.0 &lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:9pt; font-weight:600;&quot;&gt;Release&lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt; font-weight:600;&quot;&gt; &lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt;&quot;&gt;(Apply to Mac  OSX (X86_64))&lt;/span&gt;&lt;/p&gt;
+&lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt;&quot;&gt;Varnelo Utility Version:&lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt; font-weight:600;&quot;&gt;2.0 &lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:9pt; font-weight:600;&quot;&gt;Release&lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt; font-weight:600;&quot;&gt; &lt;/span&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt;&quot;&gt;(für Mac OSX (X86_64))&lt;/span&gt;&lt;/p&gt;
 &lt;p align=&quot;center&quot; style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;a href=&quot;http://www.varnelo.example&quot;&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:10pt; text-decoration: underline; color:#0000ff;&quot;&gt;http://www.varnelo.example &lt;/span&gt;&lt;/a&gt;&lt;/p&gt;
 &lt;p style=&quot; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;SimSun&apos;; font-size:11pt;&quot;&gt;Copyright © 2026 Varnelo Utility. Alle Rechte vorbehalten.&lt;/span&gt;&lt;/p&gt;
 &lt;p style=&quot;-qt-paragraph-type:empty; margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px; font-family:&apos;SimSun&apos;; font-size:9pt;&quot;&gt;&lt;br /&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
@@ -68,7 +68,7 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>Port Configuration</source>
-        <translation>Anschluss-Einstellungen</translation>
+        <translation>Port-Einstellungen</translation>
     </message>
     <message>
         <source>Port:</source>
@@ -80,7 +80,7 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>Stop</source>
-        <translation>Trennen</translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>T</source>
@@ -92,7 +92,7 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>Data Saved Path :</source>
-        <translation>Zielordner der Daten:</translation>
+        <translation>Speicherordner:</translation>
     </message>
     <message>
         <source>Data Download</source>
@@ -132,7 +132,7 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>GPS Data Path :</source>
-        <translation>Zielordner der Daten:</translation>
+        <translation>Speicherordner:</translation>
     </message>
     <message>
         <source>Download Data</source>
@@ -156,7 +156,7 @@ p, li { white-space: pre-wrap; }
     </message>
     <message>
         <source>open port failed!</source>
-        <translation>Anschluss konnte nicht geöffnet werden!</translation>
+        <translation>Port konnte nicht geöffnet werden!</translation>
     </message>
     <message>
         <source>Connect Device Time Out failed!</source>

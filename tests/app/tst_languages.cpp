@@ -1,7 +1,7 @@
 // The interface languages and the about box: the language box's change with
 // the built translation files in the "language" folder beside this program,
-// missing files, the stored language at start-up, and the about box as the
-// menu opens it.
+// missing files, the stored language at start-up, Qt's own texts in the
+// program's boxes and dialogs, and the about box as the menu opens it.
 #include "AboutDlg.h"
 #include "AppFixture.h"
 #include "TextFit.h"
@@ -9,10 +9,17 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -22,6 +29,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -138,24 +146,88 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-// Runs check on the about box from inside its own event loop, once it is
-// up, then closes it.
-bool withAboutBox(MainWindow &w, const std::function<void(AboutDlg *)> &check)
+// Runs open, and check on the first dialog of type T that it brings up,
+// from inside that dialog's own event loop; then closes the dialog unless
+// check did.
+template <class T>
+bool withModal(const std::function<void()> &open, const std::function<void(T *)> &check)
 {
     bool seen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *about = qobject_cast<AboutDlg *>(QApplication::activeModalWidget());
-        if (!about || seen)
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || seen)
             return;
         seen = true;
-        check(about);
-        about->reject();
+        check(dialog);
+        if (dialog->isVisible())
+            static_cast<QDialog *>(dialog)->reject();
     });
     poll.start(10);
-    widget<QAction>(w, "action_Varneol")->trigger();
+    open();
     return seen;
 }
+
+bool withAboutBox(MainWindow &w, const std::function<void(AboutDlg *)> &check)
+{
+    return withModal<AboutDlg>([&] { widget<QAction>(w, "action_Varneol")->trigger(); }, check);
+}
+
+// The texts of the menu that a right click on target at pos brings up; the
+// menu is closed again.
+QStringList contextMenuTexts(QWidget *target, QPoint pos)
+{
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction *a : menu->actions())
+            texts << a->text();
+        menu->close();
+    });
+    poll.start(10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+    QApplication::sendEvent(target, &click);
+    // Some widgets pop their menu up and return at once.
+    (void)QTest::qWaitFor([&] { return !texts.isEmpty(); }, 2000);
+    return texts;
+}
+
+// Every lookup of a text of Qt's own, recorded and left unanswered, so it
+// goes on to the translators installed before.
+class QtLookups : public QTranslator
+{
+public:
+    struct Lookup
+    {
+        QByteArray context, source, disambiguation;
+    };
+    mutable QList<Lookup> seen;
+
+    QString translate(const char *context, const char *source, const char *disambiguation,
+                      int) const override
+    {
+        // Our own contexts, and the layout direction Qt asks at every
+        // translator change, which is no text anybody reads.
+        if (qstrcmp(context, "MainWindow") != 0 && qstrcmp(context, "AboutDlg") != 0
+            && qstrcmp(source, "QT_LAYOUT_DIRECTION") != 0)
+            seen << Lookup{context, source, disambiguation};
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+
+    QStringList contexts() const
+    {
+        QStringList out;
+        for (const Lookup &l : seen)
+            out << QString::fromLatin1(l.context);
+        out.removeDuplicates();
+        out.sort();
+        return out;
+    }
+};
 
 class UrlRecorder : public QObject
 {
@@ -186,6 +258,8 @@ private slots:
     void storedLanguageAtStartup();
     void textsFit_data();
     void textsFit();
+    void qtTexts_data();
+    void qtTexts();
 
     void aboutBoxDocument();
     void aboutBox_data();
@@ -393,6 +467,117 @@ void TestLanguages::textsFit()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
+void TestLanguages::qtTexts_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("boxButtons"); // Yes, No, Abort
+    QTest::addColumn<QStringList>("fileDialog"); // look in, open, choose, cancel
+    QTest::newRow("English") << 0 << "Multi_eng.qm" << QStringList{"&Yes", "&No", "Abort"}
+                             << QStringList{"Look in:", "&Open", "&Choose", "Cancel"};
+    QTest::newRow("French") << 1 << "Multi_fr.qm" << QStringList{"&Oui", "&Non", "Abandonner"}
+                            << QStringList{"Voir dans :", "&Ouvrir", "&Choisir", "Annuler"};
+    QTest::newRow("German") << 2 << "Multi_Ger.qm" << QStringList{"&Ja", "&Nein", "Abbrechen"}
+                            << QStringList{"Suchen in:", "&Öffnen", "&Auswählen", "Abbrechen"};
+}
+
+// The program installs no translator of Qt's: the language's own file gives
+// the texts of Qt's buttons, file dialogs and menus in the boxes and dialogs
+// the program shows, and whatever Qt looks up for them.
+void TestLanguages::qtTexts()
+{
+    QFETCH(int, index);
+    QFETCH(QString, file);
+    QFETCH(QStringList, boxButtons);
+    QFETCH(QStringList, fileDialog);
+
+    PortsFile ports;
+    auto dialogs = std::make_unique<DialogWatcher>(); // the start-up box
+    MainWindow w;
+    chooseLanguage(w, index == 0 ? 1 : index);
+    chooseLanguage(w, index);
+    dialogs.reset(); // from here the test answers the dialogs itself
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClick(widget<QGroupBox>(w, "groupBox_5"), Qt::Key_Space); // the firmware section
+    QtLookups lookups;
+    QCoreApplication::installTranslator(&lookups);
+
+    // The erase confirmation; No leaves the memory alone.
+    QStringList buttons;
+    QVERIFY(withModal<QMessageBox>(
+        [&] { widget<QPushButton>(w, "erase_memory_pushButton")->click(); },
+        [&](QMessageBox *box) {
+            buttons << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+            box->button(QMessageBox::No)->click();
+        }));
+    // No logger: Check Info's box.
+    QVERIFY(withModal<QMessageBox>(
+        [&] { widget<QPushButton>(w, "checkinfo_pushButton_")->click(); },
+        [&](QMessageBox *box) { buttons << box->button(QMessageBox::Abort)->text(); }));
+    QCOMPARE(buttons, boxButtons);
+
+    // The firmware file and the data folder dialogs, in their detail view,
+    // with the menus of their name box and their list's scroll bar.
+    QStringList shown;
+    auto look = [&](QFileDialog *d, QDialogButtonBox::StandardButton accept) {
+        d->findChild<QToolButton *>(QStringLiteral("detailModeButton"))->click();
+        QTest::qWait(50);
+        QDialogButtonBox *box = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        shown << d->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text()
+              << box->button(accept)->text() << box->button(QDialogButtonBox::Cancel)->text();
+        QLineEdit *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(!contextMenuTexts(name, QPoint(5, 5)).isEmpty());
+        QScrollBar *bar = d->findChild<QListView *>(QStringLiteral("listView"))->verticalScrollBar();
+        QVERIFY(!contextMenuTexts(bar, QPoint(2, 2)).isEmpty());
+    };
+    QVERIFY(withModal<QFileDialog>(
+        [&] { widget<QPushButton>(w, "firmware_upgrade_path_pushButton")->click(); },
+        [&](QFileDialog *d) { look(d, QDialogButtonBox::Open); }));
+    QVERIFY(withModal<QFileDialog>(
+        [&] { widget<QToolButton>(w, "toolButton_BrowseFolder")->click(); },
+        [&](QFileDialog *d) { look(d, QDialogButtonBox::Open); }));
+    QCOMPARE(shown, (QStringList{fileDialog[0], fileDialog[1], fileDialog[3],
+                                 fileDialog[0], fileDialog[2], fileDialog[3]}));
+
+    // The window's own text box and the about box's link have menus too.
+    QVERIFY(!contextMenuTexts(widget<QLineEdit>(w, "lineEdit_firmware_upgrade_path"), QPoint(5, 5))
+                 .isEmpty());
+    QVERIFY(withAboutBox(w, [&](AboutDlg *about) {
+        QLabel *label = about->findChild<QLabel *>(QStringLiteral("label"));
+        QSignalSpy hovered(label, &QLabel::linkHovered);
+        for (int y = 0; y < label->height() && hovered.isEmpty(); y += 2) {
+            const QPointF at(label->width() / 2, y);
+            QMouseEvent move(QEvent::MouseMove, at, label->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(label, &move);
+            if (!hovered.isEmpty())
+                QVERIFY(!contextMenuTexts(label, at.toPoint()).isEmpty());
+        }
+    }));
+    QCoreApplication::removeTranslator(&lookups);
+
+    // The walk above met every context the files take from Qt.
+    QCOMPARE(lookups.contexts(),
+             (QStringList{"QAbstractFileIconProvider", "QFileDialog", "QFileSystemModel", "QLineEdit",
+                          "QPlatformTheme", "QScrollBar", "QShortcut", "QWidgetTextControl"}));
+    QTranslator language;
+    QVERIFY(language.load(QStringLiteral(BUILT_LANGUAGE_DIR "/") + file));
+    QStringList all, english;
+    for (const QtLookups::Lookup &l : lookups.seen) {
+        const QString name = QString::fromLatin1(l.context + ' ' + l.source);
+        all << name;
+        if (language.translate(l.context, l.source, l.disambiguation).isEmpty())
+            english << name;
+    }
+    all.removeDuplicates();
+    english.removeDuplicates();
+    if (index == 0)
+        QCOMPARE(english, all); // English leaves every one of them to Qt
+    else
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral("\n"))));
+}
+
 void TestLanguages::aboutBoxDocument()
 {
     RecordingTranslator startup;
@@ -440,15 +625,20 @@ void TestLanguages::aboutBoxDocument()
 void TestLanguages::aboutBox_data()
 {
     QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("copyright");
-    QTest::newRow("English") << 0 << "All rights reserved.";
-    QTest::newRow("French") << 1 << "Tous droits réservés.";
-    QTest::newRow("German") << 2 << "Alle Rechte vorbehalten.";
+    QTest::newRow("English") << 0 << "Varnelo Utility Version:2.0 Release (Apply to Mac  OSX (X86_64))"
+                             << "All rights reserved.";
+    QTest::newRow("French") << 1 << "Varnelo Utility Version\u00a0:2.0 Release (pour Mac OSX (X86_64))"
+                            << "Tous droits réservés.";
+    QTest::newRow("German") << 2 << "Varnelo Utility Version:2.0 Release (für Mac OSX (X86_64))"
+                            << "Alle Rechte vorbehalten.";
 }
 
 void TestLanguages::aboutBox()
 {
     QFETCH(int, index);
+    QFETCH(QString, product);
     QFETCH(QString, copyright);
     PortsFile ports;
     DialogWatcher dialogs;
@@ -470,6 +660,9 @@ void TestLanguages::aboutBox()
         QCOMPARE(about->maximumSize(), QSize(500, 200));
         QLabel *label = about->findChild<QLabel *>(QStringLiteral("label"));
         QCOMPARE(label->geometry(), QRect(30, 10, 451, 141));
+        QTextDocument rich;
+        rich.setHtml(label->text());
+        QCOMPARE(rich.findBlockByNumber(1).text(), product);
         QVERIFY(label->text().contains(copyright));
         const QStringList cut = cutOffTexts(about);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));

@@ -1,12 +1,15 @@
 // The translation files against the texts the program really uses: lupdate
 // reads the sources and forms as they stand, so a text added to the code
 // without its translations fails here rather than showing up in English.
+// The built files besides: what they give for our texts and for the texts of
+// Qt's boxes and dialogs, which the French and German files carry too.
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -60,6 +63,56 @@ QString tsPath(const QString &name)
 const QStringList kFiles = {QStringLiteral("Multi_eng"), QStringLiteral("Multi_fr"),
                             QStringLiteral("Multi_Ger")};
 
+QString builtPath(const QString &name)
+{
+    return QStringLiteral(BUILT_LANGUAGE_DIR "/") + name + QStringLiteral(".qm");
+}
+
+// The suffix of Qt's own translation file for a file of ours; "" for English.
+QString qtLanguage(const QString &file)
+{
+    if (file == QLatin1String("Multi_fr"))
+        return QStringLiteral("fr");
+    if (file == QLatin1String("Multi_Ger"))
+        return QStringLiteral("de");
+    return QString();
+}
+
+// Texts that the program's message boxes and file dialogs show through Qt,
+// a few from each context the files take from Qt; the disambiguation is the
+// one Qt asks with.
+struct QtText
+{
+    const char *context, *source, *disambiguation;
+};
+
+const QtText kQtTexts[] = {
+    {"QPlatformTheme", "&Yes", nullptr},
+    {"QPlatformTheme", "&No", nullptr},
+    {"QPlatformTheme", "Abort", nullptr},
+    {"QPlatformTheme", "OK", nullptr},
+    {"QPlatformTheme", "Cancel", nullptr},
+    {"QFileDialog", "Look in:", nullptr},
+    {"QFileDialog", "Files of type:", nullptr},
+    {"QFileDialog", "File &name:", nullptr},
+    {"QFileDialog", "Directory:", nullptr},
+    {"QFileDialog", "&Open", nullptr},
+    {"QFileDialog", "&Choose", nullptr},
+    {"QFileDialog", "Detail View", nullptr},
+    {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.", nullptr},
+    {"QFileSystemModel", "Name", nullptr},
+    {"QFileSystemModel", "Type", "All other platforms"},
+    {"QFileSystemModel", "Date Modified", nullptr},
+    {"QFileSystemModel", "Computer", nullptr},
+    {"QAbstractFileIconProvider", "Folder", "All other platforms"},
+    {"QAbstractFileIconProvider", "Drive", nullptr},
+    {"QLineEdit", "&Undo", nullptr},
+    {"QLineEdit", "Select All", nullptr},
+    {"QShortcut", "Ctrl", nullptr},
+    {"QScrollBar", "Scroll here", nullptr},
+    {"QWidgetTextControl", "Copy &Link Location", nullptr},
+};
+
 } // namespace
 
 class TestTranslations : public QObject
@@ -74,6 +127,12 @@ private slots:
     void changedWordsReadAlike();
     void translationsKeepMnemonicsAndBlanks_data();
     void translationsKeepMnemonicsAndBlanks();
+    void oneWordForOneThing_data();
+    void oneWordForOneThing();
+    void builtFilesGiveOurTexts_data();
+    void builtFilesGiveOurTexts();
+    void builtFilesGiveQtTexts_data();
+    void builtFilesGiveQtTexts();
 
 private:
     QList<Key> m_used;
@@ -183,6 +242,113 @@ void TestTranslations::translationsKeepMnemonicsAndBlanks()
             wrong << QStringLiteral("\"%1\": blanks at the ends").arg(source);
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+// A thing keeps its word in a language wherever the English names it, so the
+// user can tell it is the same thing: each English term (a whole word or
+// words, in any letter case) against the word its translations all use.
+void TestTranslations::oneWordForOneThing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("terms");
+    QTest::addColumn<QString>("word");
+    // The Stop button closes the port that Open opened.
+    QTest::newRow("fr stop") << "Multi_fr" << QStringList{"stop"} << "Fermer";
+    QTest::newRow("fr port") << "Multi_fr" << QStringList{"port"} << "port";
+    QTest::newRow("fr firmware file")
+        << "Multi_fr" << QStringList{"firmware file", "firmware path"} << "fichier de firmware";
+    QTest::newRow("fr memory") << "Multi_fr" << QStringList{"memory"} << "mémoire";
+    QTest::newRow("fr device") << "Multi_fr" << QStringList{"device"} << "appareil";
+    QTest::newRow("de stop") << "Multi_Ger" << QStringList{"stop"} << "Schließen";
+    QTest::newRow("de port") << "Multi_Ger" << QStringList{"port"} << "Port";
+    QTest::newRow("de firmware file")
+        << "Multi_Ger" << QStringList{"firmware file", "firmware path"} << "Firmware-Datei";
+    QTest::newRow("de memory") << "Multi_Ger" << QStringList{"memory"} << "Speicher";
+    QTest::newRow("de device") << "Multi_Ger" << QStringList{"device"} << "Gerät";
+    QTest::newRow("de data path")
+        << "Multi_Ger" << QStringList{"data saved path", "gps data path"} << "Speicherordner";
+}
+
+void TestTranslations::oneWordForOneThing()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, terms);
+    QFETCH(QString, word);
+    const TsFile ts = readTs(tsPath(file));
+    QStringList named, wrong;
+    for (auto it = ts.constBegin(); it != ts.constEnd(); ++it) {
+        const QString &source = it.key().second;
+        if (it.key().first != QLatin1String("MainWindow"))
+            continue;
+        const bool names = std::any_of(terms.begin(), terms.end(), [&](const QString &term) {
+            return source.contains(QRegularExpression(QStringLiteral("\\b") + term + QStringLiteral("\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption));
+        });
+        if (!names)
+            continue;
+        named << source;
+        if (!it->translation.contains(word, Qt::CaseInsensitive))
+            wrong << QStringLiteral("\"%1\": \"%2\"").arg(source.left(60), it->translation.left(60));
+    }
+    QVERIFY2(!named.isEmpty(), "no source text names it");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+void TestTranslations::builtFilesGiveOurTexts_data()
+{
+    everyUsedTextIsTranslated_data();
+}
+
+// What the build put together from the sources and from Qt's files still
+// gives each of our texts as the source file has it.
+void TestTranslations::builtFilesGiveOurTexts()
+{
+    QFETCH(QString, file);
+    const TsFile ts = readTs(tsPath(file));
+    QTranslator built;
+    QVERIFY(built.load(builtPath(file)));
+    QStringList wrong;
+    for (const Key &k : m_used) {
+        const QString shown = built.translate(qPrintable(k.first), k.second.toUtf8().constData());
+        if (shown != ts.value(k).translation)
+            wrong << QStringLiteral("%1 \"%2\": \"%3\"").arg(k.first, k.second.left(60), shown.left(60));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+}
+
+void TestTranslations::builtFilesGiveQtTexts_data()
+{
+    everyUsedTextIsTranslated_data();
+}
+
+// The program installs none of Qt's translators: French and German give
+// Qt's texts in Qt's own words, English leaves them to Qt. Contexts that no
+// dialog of the program shows stay out.
+void TestTranslations::builtFilesGiveQtTexts()
+{
+    QFETCH(QString, file);
+    QTranslator built;
+    QVERIFY(built.load(builtPath(file)));
+    const QString language = qtLanguage(file);
+    QTranslator qt;
+    if (!language.isEmpty()) {
+        QVERIFY(qt.load(QStringLiteral("qtbase_") + language, QStringLiteral(QT_TRANSLATIONS_DIR)));
+        QVERIFY(!qt.translate("QColorDialog", "Select Color").isEmpty());
+    }
+    QStringList wrong;
+    for (const QtText &t : kQtTexts) {
+        const QString shown = built.translate(t.context, t.source, t.disambiguation);
+        const QString qtWords = qt.translate(t.context, t.source, t.disambiguation);
+        const QString name = QStringLiteral("%1 \"%2\"").arg(QLatin1String(t.context), QLatin1String(t.source));
+        if (language.isEmpty() && !shown.isEmpty())
+            wrong << name + QStringLiteral(": English gives \"") + shown + QLatin1Char('"');
+        else if (!language.isEmpty() && shown.isEmpty())
+            wrong << name + QStringLiteral(": missing");
+        else if (!qtWords.isEmpty() && shown != qtWords)
+            wrong << name + QStringLiteral(": \"") + shown + QStringLiteral("\", Qt says \"") + qtWords + QLatin1Char('"');
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+    QCOMPARE(built.translate("QColorDialog", "Select Color"), QString());
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)
