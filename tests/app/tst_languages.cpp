@@ -629,9 +629,9 @@ void TestLanguages::aboutBox_data()
     QTest::addColumn<QString>("copyright");
     QTest::newRow("English") << 0 << "Varnelo Utility Version:2.0 Release (Apply to Mac  OSX (X86_64))"
                              << "All rights reserved.";
-    QTest::newRow("French") << 1 << "Varnelo Utility Version\u00a0:2.0 Release (pour Mac OSX (X86_64))"
+    QTest::newRow("French") << 1 << "Varnelo Utility Version\u00a0: 2.0 Release (pour Mac OSX (X86_64))"
                             << "Tous droits réservés.";
-    QTest::newRow("German") << 2 << "Varnelo Utility Version:2.0 Release (für Mac OSX (X86_64))"
+    QTest::newRow("German") << 2 << "Varnelo Utility Version: 2.0 Release (für Mac OSX (X86_64))"
                             << "Alle Rechte vorbehalten.";
 }
 
