@@ -1,3 +1,3 @@
 varnelo_add_bench(bench_download_path
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_download_path.cpp ${CMAKE_CURRENT_LIST_DIR}/download_rig.h
-  LIBS varnelo_core ports_file varnelo_resources test_support logger_sim)
+  LIBS varnelo_window ports_file varnelo_resources test_support logger_sim)
