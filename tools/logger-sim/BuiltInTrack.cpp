@@ -49,7 +49,7 @@ std::string timeField(int second)
 std::string angleField(double degrees, int degreeDigits)
 {
     const long tenThousandths = std::lround(degrees * 60.0 * 10000.0);
-    char buf[24];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%0*ld%02ld.%04ld", degreeDigits, tenThousandths / 600000,
                   tenThousandths / 10000 % 60, tenThousandths % 10000);
     return buf;
