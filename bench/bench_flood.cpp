@@ -372,7 +372,9 @@ void printFlood(const char *where, const Figures &f)
 
 int roundDownloadFlood(const QString &stderrFile)
 {
-    LoggerProcess logger({QStringLiteral("--download-line-feeds"), QString::number(lineFeeds)});
+    // An empty track, so the download is the flood alone.
+    LoggerProcess logger({QStringLiteral("--nmea"), QStringLiteral("/dev/null"),
+                          QStringLiteral("--download-line-feeds"), QString::number(lineFeeds)});
     if (logger.path().empty())
         return 1;
     WindowRig rig(logger.path());

@@ -152,6 +152,23 @@ void TestLoggerFirmware::programOptions()
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitCode(), 0);
 
+    // Without options the end record completes the upgrade; with 0 no line does.
+    for (const QStringList &args : {QStringList{}, QStringList{"--firmware-complete-after", "0"}}) {
+        QProcess plain;
+        plain.start(QStringLiteral(LOGGER_SIM_PATH), args);
+        QVERIFY(plain.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(plain.canReadLine(), 10000);
+        SlavePort port(plain.readLine().trimmed(), B115200);
+        QByteArrayList got;
+        for (const QByteArray line : {":0100000012ED\r\n", ":00000001FF\r\n"}) {
+            port.write(line);
+            got += port.readLines(1, kReplyMs);
+        }
+        QCOMPARE(got, (QByteArrayList{"@LReady", args.isEmpty() ? "@lcomplete" : "@lok"}));
+        plain.terminate();
+        QVERIFY(plain.waitForFinished(10000));
+    }
+
     QProcess bad;
     bad.start(QStringLiteral(LOGGER_SIM_PATH), {"--firmware-error-at", "-1"});
     QVERIFY(bad.waitForFinished(10000));

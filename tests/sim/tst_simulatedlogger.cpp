@@ -63,9 +63,13 @@ private slots:
     void largeDownloadWhileNobodyReads();
     void eraseCompletesAfterItsTime();
     void eraseThatNeverCompletes();
+    void eraseEmptiesTheMemory_data();
+    void eraseEmptiesTheMemory();
     void answersOnlySomeCommands();
     void firmware_data();
     void firmware();
+    void firmwareEndRecord_data();
+    void firmwareEndRecord();
     void firmwareEndsWhenTheSpeedChanges();
     void reopenedPortRecordsEachSpeed();
     void silentRecordsButAnswersNothing();
@@ -299,6 +303,48 @@ void tst_SimulatedLogger::eraseThatNeverCompletes()
     QCOMPARE(port.readFor(1000), QByteArray());
 }
 
+void tst_SimulatedLogger::eraseEmptiesTheMemory_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("default figures") << Setup([](SimulatedLogger &) {}) << QByteArray("#mem:1536KB x 2048KB")
+                                     << QByteArray("#mem:2048KB x 2048KB");
+    QTest::newRow("figures set") << Setup([](SimulatedLogger &l) { l.setMemory(100, 4096); })
+                                 << QByteArray("#mem:100KB x 4096KB") << QByteArray("#mem:4096KB x 4096KB");
+    // A text it cannot read as figures stays as it was set.
+    QTest::newRow("text set") << Setup([](SimulatedLogger &l) { l.setMemoryText("100.9KB x 200KB"); })
+                              << QByteArray("#mem:100.9KB x 200KB") << QByteArray("#mem:100.9KB x 200KB");
+}
+
+// After an erase the memory shows empty and a download brings nothing.
+void tst_SimulatedLogger::eraseEmptiesTheMemory()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    SimulatedLogger logger;
+    setup(logger);
+    logger.setDownloadLines({"$GPGGA,1*00", "$GPRMC,2*00"});
+    logger.setEraseMs(20);
+    SlavePort port(pathOf(logger), B4800);
+    port.write("#ver\n");
+    QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#Ver:V2.0", before}));
+    port.write("#erase\n");
+    QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#StartErase", "#erasecomplete"}));
+    port.write("#ver\n");
+    QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#Ver:V2.0", after}));
+
+    port.write("#down\n");
+    QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#connect"});
+    SlavePort fast(pathOf(logger), B115200);
+    fast.write("#down\n");
+    QCOMPARE(fast.readLines(2, kReplyMs), (QByteArrayList{"#download0", "#downcomplete"}));
+    QCOMPARE(fast.readFor(kQuietMs), QByteArray());
+}
+
 void tst_SimulatedLogger::answersOnlySomeCommands()
 {
     SimulatedLogger logger;
@@ -366,6 +412,61 @@ void tst_SimulatedLogger::firmware()
         QCOMPARE(c.baud, 115200u);
         QVERIFY(c.answered);
     }
+}
+
+void tst_SimulatedLogger::firmwareEndRecord_data()
+{
+    QTest::addColumn<int>("errorAt");
+    QTest::addColumn<int>("completeAfter");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QStringList>("replies");
+
+    const QByteArray data = ":10000000E18B6400F2FE8A129646139D8E9E26E7CF\r\n";
+    const int atEnd = SimulatedLogger::completeAtEndRecord;
+    QTest::newRow("CR LF") << 0 << atEnd << QByteArrayList{data, data, ":00000001FF\r\n"}
+                           << QStringList{"@LReady", "@lok", "@lcomplete"};
+    QTest::newRow("LF") << 0 << atEnd << QByteArrayList{data, ":00000001FF\n"}
+                        << QStringList{"@LReady", "@lcomplete"};
+    // The last line of a file may end without a line feed.
+    QTest::newRow("no line end") << 0 << atEnd << QByteArrayList{data, ":00000001FF"}
+                                 << QStringList{"@LReady", "@lcomplete"};
+    QTest::newRow("the first line") << 0 << atEnd << QByteArrayList{":00000001FF\r\n"}
+                                    << QStringList{"@lcomplete"};
+    // The next line starts a new upgrade.
+    QTest::newRow("again") << 0 << atEnd << QByteArrayList{":00000001FF\n", data, ":00000001FF\n"}
+                           << QStringList{"@lcomplete", "@LReady", "@lcomplete"};
+    QTest::newRow("more than the end record")
+        << 0 << atEnd << QByteArrayList{data, ":00000001FF00\r\n", " :00000001FF\r\n", ":00000001FF\r\n"}
+        << QStringList{"@LReady", "@lok", "@lok", "@lcomplete"};
+    QTest::newRow("the error cue wins") << 2 << atEnd << QByteArrayList{data, ":00000001FF\r\n"}
+                                        << QStringList{"@LReady", "@lerror"};
+    QTest::newRow("complete after 0: never") << 0 << 0 << QByteArrayList{data, ":00000001FF\r\n", data}
+                                             << QStringList{"@LReady", "@lok", "@lok"};
+    QTest::newRow("complete after 3 instead") << 0 << 3 << QByteArrayList{data, ":00000001FF\r\n", data}
+                                              << QStringList{"@LReady", "@lok", "@lcomplete"};
+}
+
+// By default the logger completes the upgrade when the image's end record
+// arrives, as it holds the whole image then.
+void tst_SimulatedLogger::firmwareEndRecord()
+{
+    QFETCH(int, errorAt);
+    QFETCH(int, completeAfter);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QStringList, replies);
+
+    SimulatedLogger logger;
+    logger.setFirmwareErrorAt(errorAt);
+    if (completeAfter != SimulatedLogger::completeAtEndRecord)
+        logger.setFirmwareCompleteAfter(completeAfter);
+    SlavePort port(pathOf(logger), B115200);
+    QByteArrayList got;
+    for (const QByteArray &line : lines) {
+        port.write(line);
+        got += port.readLines(1, kReplyMs);
+    }
+    QCOMPARE(got, toList(replies));
+    QCOMPARE(port.readFor(kQuietMs), QByteArray());
 }
 
 // A line at another speed ends the upgrade: the "#" commands mean themselves
@@ -509,15 +610,26 @@ void tst_SimulatedLogger::program()
         QVERIFY(port.isOpen());
         port.write("#ver\n");
         QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#Ver:V7 test", "#mem:0KB x 4096KB"}));
-        port.write("#erase\n");
-        QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#StartErase", "#erasecomplete"}));
         port.write("#down\n");
         QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#connect"});
     }
-    SlavePort port(path, B115200);
+    {
+        SlavePort port(path, B115200);
+        port.write("#down\n");
+        QCOMPARE(port.readLines(4, kReplyMs),
+                 (QByteArrayList{"#download1", "$GPRMC,1*00", "$GPGGA,2*00", "\n\n\n#downcomplete"}));
+    }
+    // The erase empties the memory it was given; the line feeds stay cued.
+    SlavePort port(path, B4800);
+    port.write("#erase\n");
+    QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#StartErase", "#erasecomplete"}));
+    port.write("#ver\n");
+    QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#Ver:V7 test", "#mem:4096KB x 4096KB"}));
     port.write("#down\n");
-    QCOMPARE(port.readLines(4, kReplyMs),
-             (QByteArrayList{"#download1", "$GPRMC,1*00", "$GPGGA,2*00", "\n\n\n#downcomplete"}));
+    QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#connect"});
+    SlavePort fast(path, B115200);
+    fast.write("#down\n");
+    QCOMPARE(fast.readLines(2, kReplyMs), (QByteArrayList{"#download1", "\n\n\n#downcomplete"}));
 
     sim.terminate(); // SIGTERM
     QVERIFY(sim.waitForFinished(10000));

@@ -92,7 +92,10 @@ struct SimulatedLogger::Impl
 
     // Figures and cues.
     std::string version = "V2.0";
-    std::string memText = "1536KB x 2048KB";
+    int freeKb = 1536;
+    int totalKb = 2048;
+    bool rawMemText = false; // memText stands as set, else the figures above
+    std::string memText;
     std::vector<std::string> versionReplies; // empty: the two default lines
     bool customVersionReplies = false;
     std::vector<std::string> downloadLines;
@@ -100,7 +103,7 @@ struct SimulatedLogger::Impl
     bool customCount = false;
     int eraseMs = 500;
     int firmwareErrorAt = 0;
-    int firmwareCompleteAfter = 0;
+    int firmwareCompleteAfter = SimulatedLogger::completeAtEndRecord;
     std::vector<std::string> firmwareReplies;
     bool silent = false;
     std::vector<std::string> unanswered;
@@ -214,7 +217,7 @@ struct SimulatedLogger::Impl
         if (baud != kTransferBaud)
             return false; // garbled at this speed
         firmwareReceived += text;
-        return answerFirmwareLine();
+        return answerFirmwareLine(text);
     }
 
     bool answerCommand(const std::string &text, unsigned baud)
@@ -227,7 +230,8 @@ struct SimulatedLogger::Impl
                     queueLine(line);
             } else {
                 queueLine("#Ver:" + version);
-                queueLine("#mem:" + memText);
+                queueLine("#mem:" + (rawMemText ? memText
+                                                : std::to_string(freeKb) + "KB x " + std::to_string(totalKb) + "KB"));
             }
             return true;
         }
@@ -247,6 +251,10 @@ struct SimulatedLogger::Impl
         // "#erase\n"
         if (baud != kCommandBaud)
             return false;
+        // The memory is empty from here on: nothing left to download, all
+        // of it free.
+        downloadLines.clear();
+        freeKb = totalKb;
         const Clock::time_point now = Clock::now();
         queue("#StartErase\r\n", now);
         if (eraseMs >= 0)
@@ -333,13 +341,24 @@ struct SimulatedLogger::Impl
         return stream.pace > 0 ? 5 : -1;
     }
 
-    bool answerFirmwareLine()
+    // The last record of an Intel HEX image, with the line end it came with.
+    static bool isEndRecord(std::string line)
+    {
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line == ":00000001FF";
+    }
+
+    bool answerFirmwareLine(const std::string &line)
     {
         const int n = ++firmwareLines;
         if (n == firmwareErrorAt) {
             queueLine("@lerror");
             firmwareLines = 0;
-        } else if (n == firmwareCompleteAfter) {
+        } else if (firmwareCompleteAfter == SimulatedLogger::completeAtEndRecord ? isEndRecord(line)
+                                                                                 : n == firmwareCompleteAfter) {
             queueLine("@lcomplete");
             firmwareLines = 0;
         } else {
@@ -564,13 +583,18 @@ void SimulatedLogger::setVersion(const std::string &version)
 
 void SimulatedLogger::setMemory(int freeKb, int totalKb)
 {
-    setMemoryText(std::to_string(freeKb) + "KB x " + std::to_string(totalKb) + "KB");
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->freeKb = freeKb;
+    d->totalKb = totalKb;
+    d->rawMemText = false;
+    d->customVersionReplies = false;
 }
 
 void SimulatedLogger::setMemoryText(const std::string &memText)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->memText = memText;
+    d->rawMemText = true;
     d->customVersionReplies = false;
 }
 

@@ -87,17 +87,25 @@ public:
     bool isHungUp() const;
 
     // "#erase\n" at 4800 -> "#StartErase", then after eraseMs "#erasecomplete";
-    // a negative time: the erase never completes.
+    // a negative time: the erase never completes. An erase it answers
+    // empties the memory at once: the download lines go, and the memory
+    // figures show all of it free (a text set by setMemoryText() and the
+    // replies of setVersionReplies() stay as they were set).
     void setEraseMs(int ms);                            // default 500
 
     // Firmware lines are answered "@LReady" (first) and "@lok" (each further
-    // one); the n-th line (1-based) of an upgrade gets "@lerror" instead, or
-    // "@lcomplete" for setFirmwareCompleteAfter(n). 0 (the default) = never.
+    // one). The Intel HEX end record, ":00000001FF" with its line end, gets
+    // "@lcomplete": the logger has the whole image. setFirmwareCompleteAfter(n)
+    // gives "@lcomplete" to the n-th line (1-based) of an upgrade instead,
+    // whatever it holds, and 0 to no line at all; completeAtEndRecord (the
+    // default) goes back to the end record. The n-th line of
+    // setFirmwareErrorAt(n) gets "@lerror"; 0 (the default) = none.
+    static constexpr int completeAtEndRecord = -1;
     void setFirmwareErrorAt(int n);
     void setFirmwareCompleteAfter(int n);
     // The reply to each line of an upgrade in turn ("@LReady", "@lok", ...;
     // "@lerror" and "@lcomplete" end it); lines beyond the list get the
-    // replies above. The two cues above win where they fall.
+    // replies above. The error and the completion above win where they fall.
     void setFirmwareReplies(const std::vector<std::string> &replies);
     // A firmware line sent without a line feed (the last line of a file that
     // does not end in one) is taken as a line once nothing more arrives for
