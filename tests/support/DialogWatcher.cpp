@@ -43,6 +43,12 @@ void DialogWatcher::setDefaultAnswer(QMessageBox::StandardButton b)
     m_default = b;
 }
 
+void DialogWatcher::holdAnswersUntil(std::function<bool()> ready, int timeoutMs)
+{
+    m_hold = std::move(ready);
+    m_holdDeadline.setRemainingTime(timeoutMs);
+}
+
 void DialogWatcher::queueAnswer(QMessageBox::StandardButton b)
 {
     m_answers.enqueue(b);
@@ -76,9 +82,20 @@ bool DialogWatcher::waitForCount(int n, int timeoutMs)
 void DialogWatcher::clear()
 {
     m_shown.clear();
+    m_mostBoxesOpen = 0;
     // Dialogs still on screen stay known, so they are not recorded again.
     for (Seen &s : m_seen)
         s.index = -1;
+}
+
+int DialogWatcher::boxesOpen()
+{
+    int open = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+            ++open;
+    }
+    return open;
 }
 
 bool DialogWatcher::eventFilter(QObject *watched, QEvent *event)
@@ -113,6 +130,7 @@ void DialogWatcher::record(QWidget *w)
     d.parentIsWindow = w->parentWidget() != nullptr;
     bool handled = true;
     if (auto *box = qobject_cast<QMessageBox *>(w)) {
+        m_mostBoxesOpen = qMax(m_mostBoxesOpen, boxesOpen());
         d.kind = QStringLiteral("message");
         d.text = box->text();
         d.informativeText = box->informativeText();
@@ -148,6 +166,11 @@ void DialogWatcher::poll()
             record(w);
     }
 
+    if (m_hold) {
+        if (!m_hold() && !m_holdDeadline.hasExpired())
+            return;
+        m_hold = nullptr;
+    }
     // Answer one dialog a tick: the active modal one if it waits, else the
     // latest shown that waits.
     QWidget *modal = QApplication::activeModalWidget();

@@ -1,6 +1,7 @@
 #ifndef DIALOGWATCHER_H
 #define DIALOGWATCHER_H
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -9,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 class QFileDialog;
 
@@ -52,6 +55,16 @@ public:
     // "" cancels. A file dialog with nothing queued is cancelled.
     void queueFileAnswer(const QString &path);
 
+    // Leaves dialogs open, recorded but unanswered, as a user who has not
+    // got round to them yet, until ready() holds or timeoutMs have passed;
+    // then answers them as usual. Checked from whatever event loop runs, so
+    // the boxes can stack meanwhile.
+    void holdAnswersUntil(std::function<bool()> ready, int timeoutMs = 30000);
+    bool holding() const { return bool(m_hold); }
+    // The message boxes open now, and the most that were open at one time.
+    static int boxesOpen();
+    int mostBoxesOpen() const { return m_mostBoxesOpen; }
+
     QList<ShownDialog> shown() const;
     QStringList texts() const; // the text of every message box shown, in order
     // Processes events until n dialogs were seen (in all); false on time-out.
@@ -82,6 +95,9 @@ private:
     QQueue<QMessageBox::StandardButton> m_answers;
     QQueue<QString> m_fileAnswers;
     QMessageBox::StandardButton m_default = QMessageBox::NoButton;
+    std::function<bool()> m_hold;
+    QDeadlineTimer m_holdDeadline;
+    int m_mostBoxesOpen = 0;
 };
 
 #endif // DIALOGWATCHER_H

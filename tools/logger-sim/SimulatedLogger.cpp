@@ -110,7 +110,8 @@ struct SimulatedLogger::Impl
     unsigned downloadPace = 0;     // bytes a second, 0 = as fast as the line takes it
     unsigned long long downloadLineFeeds = 0;
     long long cutAfterData = -1; // data bytes before the cue, < 0 = never
-    bool cutHangsUp = false;     // the cue hangs up, else the logger just stops
+    // What the cue does: the logger hangs up, just stops, or starts over.
+    enum class Cut { HangUp, Stop, Restart } cut = Cut::Stop;
 
     // Protocol state.
     bool connectSent = false;
@@ -142,7 +143,7 @@ struct SimulatedLogger::Impl
         std::string tail;
         std::size_t fed = 0;
         std::size_t cutAt = std::string::npos; // offset of the cue
-        bool hangUp = false;
+        Cut cut = Cut::Stop;
         unsigned pace = 0;
         Clock::time_point start;
         bool drained = false; // nothing left unread on the line since drainedSince
@@ -285,7 +286,10 @@ struct SimulatedLogger::Impl
         stream.cutAt = cutAfterData < 0
             ? std::string::npos
             : head.size() + std::min<std::size_t>(dataSize, static_cast<std::size_t>(cutAfterData));
-        stream.hangUp = cutHangsUp;
+        stream.cut = cut;
+        // A restart's second transfer goes out whole.
+        if (cut == Cut::Restart)
+            cutAfterData = -1;
         stream.pace = downloadPace;
         stream.start = Clock::now();
         wakeThread();
@@ -310,9 +314,17 @@ struct SimulatedLogger::Impl
         stream.copy(out, stream.fed, n);
         stream.fed += n;
 
-        if (stream.fed == stream.cutAt && !stream.hangUp) {
+        if (stream.fed == stream.cutAt && stream.cut == Cut::Stop) {
             // Dead: the rest never comes, and what waits behind it neither.
             return -1;
+        }
+        if (stream.fed == stream.cutAt && stream.cut == Cut::Restart) {
+            // The transfer is given up and offered again, as after "#down\n"
+            // at the command speed.
+            stream = Stream();
+            connectSent = true;
+            queueLine("#connect");
+            return 0;
         }
         if (stream.fed == stream.cutAt) {
             // Hang up only once the program has read what went before: bytes
@@ -634,14 +646,21 @@ void SimulatedLogger::setHangUpAfterDataBytes(long long bytes)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->cutAfterData = bytes;
-    d->cutHangsUp = true;
+    d->cut = Impl::Cut::HangUp;
 }
 
 void SimulatedLogger::setStopAfterDataBytes(long long bytes)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->cutAfterData = bytes;
-    d->cutHangsUp = false;
+    d->cut = Impl::Cut::Stop;
+}
+
+void SimulatedLogger::setRestartAfterDataBytes(long long bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->cutAfterData = bytes;
+    d->cut = Impl::Cut::Restart;
 }
 
 bool SimulatedLogger::isHungUp() const

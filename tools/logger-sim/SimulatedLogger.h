@@ -81,8 +81,13 @@ public:
     // Stops the next download after that many bytes of its data lines and
     // sends nothing more, the line staying up: a logger that died in the
     // middle without the line noticing. Negative (the default): never.
-    // Setting either cue drops the other.
     void setStopAfterDataBytes(long long bytes);
+    // Gives the next download up after that many bytes of its data lines
+    // and sends "#connect" instead, as if the first "#down\n" had just come;
+    // the "#down\n" at 115200 that follows gets the whole download again,
+    // from its "#download" on: a logger that started its transfer over.
+    // Setting any of the three cues drops the others.
+    void setRestartAfterDataBytes(long long bytes);
     // True once the master has been closed, by hangUp() or on cue.
     bool isHungUp() const;
 
