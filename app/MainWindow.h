@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -100,6 +101,15 @@ private:
     // The day still being collected, written at the end of a transfer.
     bool SaveLastDayLog();
     void showSaveFailure();
+    // The boxes that replies, ticks and day files open. One that is open
+    // already is not opened a second time, only logged: a logger repeating a
+    // reply, or a folder failing every day, would otherwise stack them, each
+    // in the event loop of the one before, until the stack gives out. False
+    // when the box was not opened.
+    bool show_box(QMessageBox::Icon icon, const QString &title, const QString &text,
+                  QMessageBox::StandardButton button);
+    // True, and logged, when the box of that text is open now.
+    bool box_already_open(const QString &text);
     // Leaves data mode and forgets the running transfer's sentences, giving
     // their memory back.
     void reset_download();
@@ -108,6 +118,9 @@ private:
     void tell_check_cable();
     // A refresh found the running transfer's port gone: the transfer ends.
     void end_transfer_on_lost_port();
+    // One line of GPS data, in data mode: it restarts the wait and goes to
+    // the download.
+    void take_data_line(const QString &data);
     // Delivers the reply lines already received but still queued.
     void take_queued_replies();
 
@@ -141,10 +154,13 @@ private:
     QElapsedTimer clock;
     // Ticks since the erase last showed a sign of life.
     int erase_ticks;
-    // True while the watchdog's time-out recovery runs.
+    // True while the watchdog's time-out recovery runs; replies that arrive
+    // meanwhile are dropped.
     bool timing_out;
     // The status pictures by resource path, each drawn once.
     QHash<QString, QPixmap> status_pixmaps;
+    // The texts of the boxes of show_box() open now.
+    QStringList open_boxes;
 
     // Tests look at the window's inner state through it.
     friend class MainWindowProbe;
@@ -157,6 +173,8 @@ private:
     // go out whole; true when the image is held. Releases the file either way.
     bool take_firmware_image(qint64 size);
     void release_firmware_image();
+    // A running upgrade is over: its image goes, and its dialog with it.
+    void end_upgrade();
     void release_firmware_file();
     void refuse_firmware_file(const QString &text, const char *why);
     // The next line of the image goes out, the progress follows.

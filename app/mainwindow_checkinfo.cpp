@@ -7,6 +7,9 @@
 
 bool MainWindow::on_checkinfo_pushButton__clicked()
 {
+    // Any other action ends a running upgrade, before the port's waits can
+    // hand a request of the logger to it.
+    end_upgrade();
     if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
         return false;
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#ver"));

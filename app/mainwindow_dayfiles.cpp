@@ -3,7 +3,6 @@
 #include "nmea.h"
 #include "ui_mainwindow.h"
 
-#include <QMessageBox>
 
 void MainWindow::CheckGpsData(QString data)
 {
@@ -71,6 +70,6 @@ bool MainWindow::SaveLastDayLog()
 
 void MainWindow::showSaveFailure()
 {
-    QMessageBox::critical(this, tr("  "), tr(" Save file failed ! please check file permissions ."),
-                          QMessageBox::Abort);
+    show_box(QMessageBox::Critical, tr("  "), tr(" Save file failed ! please check file permissions ."),
+             QMessageBox::Abort);
 }

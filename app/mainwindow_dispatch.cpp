@@ -4,6 +4,13 @@
 
 void MainWindow::onLineReceived(QString data)
 {
+    // Once the wait has run out, the time-out is the outcome: a reply that
+    // comes while its recovery runs (its waits serve the line) ends nothing
+    // of its own, and no end may be told after the time-out has begun.
+    if (timing_out) {
+        qCDebug(lcDataLines) << "after the time-out:" << data;
+        return;
+    }
     const QString connected = QStringLiteral(":/image/connction.ICO");
     switch (classifyReply(data, is_downloading)) {
     case ReplyKind::Version:
@@ -22,6 +29,15 @@ void MainWindow::onLineReceived(QString data)
         qCDebug(lcWindow) << "received #mem from port " << data;
         break;
     case ReplyKind::DownComplete:
+        // A logger may send its last sentences on the end marker's line (one
+        // that ends its sentences in CR alone sends its whole track as one
+        // line). In data mode what comes before the marker is data, taken
+        // before the end; the marker and what follows it are not.
+        if (is_downloading) {
+            const qsizetype marker = downCompleteAt(data);
+            if (marker > 0)
+                take_data_line(data.left(marker));
+        }
         emit found_ready(QStringLiteral("complete"), QStringLiteral("found_downcomplete"));
         qCDebug(lcWindow) << "received #downloadcomplete from port " << data;
         setStatusIcon(connected);
@@ -34,9 +50,7 @@ void MainWindow::onLineReceived(QString data)
         emit found_connect();
         break;
     case ReplyKind::Data:
-        emit found_ready(QStringLiteral("ready"), QStringLiteral("downloadstart"));
-        setStatusIcon(QStringLiteral(":/image/download.ICO"));
-        emit downloadstart(data);
+        take_data_line(data);
         break;
     case ReplyKind::Download:
         emit found_ready(QStringLiteral("ready"), QStringLiteral("found_download"));
@@ -88,4 +102,11 @@ void MainWindow::onLineReceived(QString data)
     case ReplyKind::Unknown:
         break;
     }
+}
+
+void MainWindow::take_data_line(const QString &data)
+{
+    emit found_ready(QStringLiteral("ready"), QStringLiteral("downloadstart"));
+    setStatusIcon(QStringLiteral(":/image/download.ICO"));
+    emit downloadstart(data);
 }

@@ -91,6 +91,10 @@ void MainWindow::on_found_download(QString data)
     progress_shown.invalidate();
     is_downloading = true;
     gps_data_list.clear();
+    // Each announced transfer starts its days afresh: after a logger started
+    // over, a day of the transfer it gave up must not take the new one's
+    // first sentences.
+    last_day_time = firstDayMarker();
     day_save_failed = false;
 }
 
@@ -126,7 +130,7 @@ void MainWindow::on_found_downcomplete()
         qCDebug(lcWindow) << "No Data Download!";
         reset_download();
         close_pd();
-        QMessageBox::information(this, tr(" "), tr(" No Data Download! "), QMessageBox::Ok);
+        show_box(QMessageBox::Information, tr(" "), tr(" No Data Download! "), QMessageBox::Ok);
         return;
     }
 
@@ -137,7 +141,7 @@ void MainWindow::on_found_downcomplete()
             showSaveFailure();
         } else {
             qCDebug(lcWindow) << "Save Gps Data finish!";
-            QMessageBox::information(this, tr(" "), tr("Data save finished!"), QMessageBox::Ok);
+            show_box(QMessageBox::Information, tr(" "), tr("Data save finished!"), QMessageBox::Ok);
         }
     }
 

@@ -17,6 +17,8 @@ void MainWindow::on_erase_memory_pushButton_clicked()
     if (confirm.clickedButton() != yes)
         return;
 
+    // As for any other action: a running upgrade ends here.
+    end_upgrade();
     if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
         return;
     // A download left in data mode would take the erase's replies for data.
@@ -42,8 +44,13 @@ void MainWindow::on_found_starterase()
 
 void MainWindow::on_found_erasecomplete()
 {
+    // A repeat while the ending's box is open ends nothing more: the first
+    // one's Check Info follows once the box is closed.
+    const QString completed = tr("Erase memory completed!");
+    if (box_already_open(completed))
+        return;
     close_pd();
-    QMessageBox::information(this, QString(), tr("Erase memory completed!"), QMessageBox::Ok);
+    show_box(QMessageBox::Information, QString(), completed, QMessageBox::Ok);
     ui->flashmemory_progressBar->reset();
     ao_sleep();
     on_checkinfo_pushButton__clicked();

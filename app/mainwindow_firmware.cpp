@@ -61,6 +61,10 @@ void MainWindow::on_firmware_upgrade_pushButton_clicked()
         return;
 
     show_pd(tr("Firmware updating is in progress."), int(size));
+    // Up until the logger's answer to the last line: once every byte is
+    // counted the bar shows it full rather than going, so the window stays
+    // covered while the logger completes the image.
+    pd->setAutoReset(false);
     line_len = 0;
     progress_bytes = 0;
     // The first line goes out at once; the logger asks for each further one.
@@ -104,6 +108,14 @@ bool MainWindow::take_firmware_image(qint64 size)
     return true;
 }
 
+void MainWindow::end_upgrade()
+{
+    if (!firmware_image)
+        return;
+    release_firmware_image();
+    close_pd();
+}
+
 void MainWindow::release_firmware_image()
 {
     delete firmware_image;
@@ -134,7 +146,7 @@ void MainWindow::on_upload_firmware_found_error()
     // time-out may follow the failure.
     release_firmware_image();
     emit do_waitting(QStringLiteral("complete"), QStringLiteral("#upgrade failed"));
-    QMessageBox::critical(this, tr(" "), tr("Upgrade Failed."), QMessageBox::Abort);
+    show_box(QMessageBox::Critical, tr(" "), tr("Upgrade Failed."), QMessageBox::Abort);
     close_pd();
 }
 
@@ -147,7 +159,7 @@ void MainWindow::on_upload_firmware_found_finish()
 {
     // Nothing more of the image goes out after the logger said it is done.
     release_firmware_image();
-    QMessageBox::information(this, tr(" "), tr("Firmware updating finished!"), QMessageBox::Ok);
+    show_box(QMessageBox::Information, tr(" "), tr("Firmware updating finished!"), QMessageBox::Ok);
     // The dialog hid itself if the whole file was counted, but a finish that
     // comes earlier would leave it on screen, blocking the window.
     close_pd();

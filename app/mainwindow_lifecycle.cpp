@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "TransferProgressDialog.h"
 #include "logging.h"
 #include "QextSerialEnumerator.h"
 #include "ui_mainwindow.h"
@@ -99,7 +100,7 @@ void MainWindow::setStatusIcon(const QString &resource)
 void MainWindow::show_pd(QString text, int maximum)
 {
     close_pd();
-    pd = new QProgressDialog(text, QString(), 0, maximum, this);
+    pd = new TransferProgressDialog(text, maximum, this);
     pd->setWindowFlags(windowFlags()
                        & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                            | Qt::WindowContextHelpButtonHint));

@@ -27,6 +27,9 @@ bool MainWindow::init_serialport(QString port, int speed)
         return true;
     }
     qCDebug(lcWindow) << "open port failed !!";
+    // An upgrade that has lost its line is over: a request that comes once
+    // a line is back must send nothing of it.
+    release_firmware_image();
     // Why, in the system's words: a port the user may not open looks like an
     // unplugged logger otherwise.
     qCDebug(lcWindow).noquote() << serial.openErrorString();
@@ -44,7 +47,7 @@ bool MainWindow::init_serialport(QString port, int speed)
 
 void MainWindow::tell_check_cable()
 {
-    QMessageBox::critical(this, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
+    show_box(QMessageBox::Critical, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
 }
 
 void MainWindow::UpdateSerialEnumerator()
@@ -86,6 +89,7 @@ void MainWindow::end_transfer_on_lost_port()
     qCDebug(lcWindow) << "transfer on" << open_port << "ended: its port is gone";
     close_pd();
     reset_download();
+    release_firmware_image();
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
     serial.close();
     ui->open_Button->setEnabled(true);

@@ -89,14 +89,15 @@ void MainWindow::timerEvent(QTimerEvent *e)
         return;
 
     // The recovery serves events (the re-open's waits, the box); a tick that
-    // reached the window meanwhile must not start a second one.
+    // reached the window meanwhile must not start a second one, and a reply
+    // that arrives meanwhile is dropped.
     timing_out = true;
     close_pd();
     // An upgrade given up is over: a late request must send nothing of it.
     release_firmware_image();
     on_stop_Button_clicked();
-    QMessageBox::critical(this, tr("open port failed!"), tr("Connect Device Time Out failed!"),
-                          QMessageBox::Abort);
+    show_box(QMessageBox::Critical, tr("open port failed!"), tr("Connect Device Time Out failed!"),
+             QMessageBox::Abort);
     // A running download is abandoned; the days already written stay.
     reset_download();
     work_state = QStringLiteral("ready");

@@ -23,7 +23,9 @@ int downloadEstimate(const QString &line, int freeKb, int totalKb)
     count.remove(QLatin1String("#download"));
     bool ok = false;
     int blocks = count.toInt(&ok, 16);
-    if (!ok)
+    // A count below zero is no count: an estimate of zero or less would
+    // have every data line ignored.
+    if (!ok || blocks < 0)
         blocks = 0;
     return clampToInt(qint64(blocks) * 255 + slack);
 }

@@ -9,7 +9,7 @@ ReplyKind classifyReply(const QString &line, bool dataMode)
         return ReplyKind::Version;
     if (line.startsWith(QLatin1String("#mem:")))
         return ReplyKind::Memory;
-    if (line.contains(QLatin1String("#downcomplete"), Qt::CaseInsensitive))
+    if (downCompleteAt(line) >= 0)
         return ReplyKind::DownComplete;
     if (line.startsWith(QLatin1String("#connect")))
         return ReplyKind::Connect;
@@ -30,6 +30,11 @@ ReplyKind classifyReply(const QString &line, bool dataMode)
     if (line.startsWith(QLatin1String("@lcomplete")))
         return ReplyKind::FirmwareDone;
     return ReplyKind::Unknown;
+}
+
+qsizetype downCompleteAt(const QString &line)
+{
+    return line.indexOf(QLatin1String("#downcomplete"), 0, Qt::CaseInsensitive);
 }
 
 namespace {

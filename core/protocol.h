@@ -25,6 +25,10 @@ enum class ReplyKind {
 
 ReplyKind classifyReply(const QString &line, bool dataMode);
 
+// Where the end marker "#downcomplete" starts in the line, in any letter
+// case; -1 when the line holds none.
+qsizetype downCompleteAt(const QString &line);
+
 // The figures of a "#mem:" reply, given the text after the prefix: free
 // figure, an unread field, total figure, each separated by one blank.
 struct MemFigures {

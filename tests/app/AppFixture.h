@@ -6,6 +6,7 @@
 #include "PortsFile.h"
 #include "SimulatedLogger.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 #include <memory>
@@ -46,6 +48,25 @@ T *widget(MainWindow &w, const char *name)
 inline void invokeLine(MainWindow &w, const QString &line)
 {
     QMetaObject::invokeMethod(&w, "onLineReceived", Qt::DirectConnection, Q_ARG(QString, line));
+}
+
+// What a user does to be rid of a dialog: the window manager's close request
+// (its title-bar button), delivered to the window as Qt delivers it from
+// the window system, then Escape.
+inline void tryToWaveAway(QWidget *dialog)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+// A click on a button of the main window as the window system brings it: a
+// window held under a modal dialog takes none.
+inline void clickThroughTheWindow(QWidget &window, QWidget *button)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      button->mapTo(&window, button->rect().center()));
 }
 
 // A logger the port list shows as the logger's vendor.

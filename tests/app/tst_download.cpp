@@ -7,12 +7,14 @@
 #include "NmeaTrack.h"
 #include "PortReadFault.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -69,6 +71,14 @@ QString describe(const Files &files)
     for (auto it = files.begin(); it != files.end(); ++it)
         out << QStringLiteral("%1 (%2 bytes)").arg(it.key()).arg(it.value().size());
     return out.join(QStringLiteral(", "));
+}
+
+// A transfer whose days failed tells it with the failure box alone: once for
+// the first failed day, and once more at the end unless the first box is
+// still open then.
+bool toldSaveFailed(const QStringList &texts)
+{
+    return !texts.isEmpty() && texts.size() <= 2 && texts.count(kSaveFailed) == texts.size();
 }
 
 // The dialogs shown; while a modal dialog is up the watcher may also list
@@ -200,6 +210,11 @@ private slots:
     void endQueuedAgainstTheLastTick();
     void unsolicitedConnectKeepsAnEarlierDay();
     void secondConnectStartsTheDaysAfresh();
+    void loggerStartingOverSavesOneCleanDownload();
+    void countBelowZeroSavesTheTrack();
+    void dataOnTheEndMarkersLine_data();
+    void dataOnTheEndMarkersLine();
+    void folderFailingEveryDayOpensOneBoxAtATime();
     void defaultLoggingWritesNothingPerLine();
     void readOnlyFolderLosesNothing();
     void failedWriteKeepsTheEarlierFile_data();
@@ -400,14 +415,6 @@ void TestDownload::downloadWithoutConnectIsCollected()
     invokeLine(rig.w(), QStringLiteral("#downcomplete"));
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
     QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-09-00-00.nmea", bytes({fix})}}));
-
-    // A negative count: announced, but no line counts.
-    QFile::remove(rig.folder.filePath("Varnelo_2012-08-27-09-00-00.nmea"));
-    invokeLine(rig.w(), QStringLiteral("#download-1000"));
-    invokeLine(rig.w(), fix);
-    invokeLine(rig.w(), QStringLiteral("#downcomplete"));
-    QCOMPARE(rig.files().keys(), QStringList{"Varnelo_2012-08-27-09-00-00.nmea"});
-    QCOMPARE(rig.files().first(), QByteArray());
 }
 
 void TestDownload::missingFolderAsksForOne()
@@ -800,7 +807,7 @@ void TestDownload::unsolicitedConnectKeepsAnEarlierDay()
 }
 
 // A second "#connect" during a transfer: the days start again from the
-// sentences that follow its "#download".
+// sentences that follow its "#download", named after its own first fix.
 void TestDownload::secondConnectStartsTheDaysAfresh()
 {
     Rig rig;
@@ -817,7 +824,127 @@ void TestDownload::secondConnectStartsTheDaysAfresh()
     invokeLine(rig.w(), QStringLiteral("#downcomplete"));
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
     QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-23-59-59.nmea", bytes({d27})},
-                                 {"Varnelo_2012-08-28-00-00-00.nmea", bytes({again})}}));
+                                 {"Varnelo_2012-08-28-00-00-05.nmea", bytes({again})}}));
+}
+
+// The logger gives its transfer up in the middle of the second of three UTC
+// days and offers it again from its start: the files are those of one clean
+// download, byte for byte.
+void TestDownload::loggerStartingOverSavesOneCleanDownload()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 23, 0, 0), 26 * 60, 60); // 27th 23:00 to 29th 00:59
+    rig.setLines(track);
+    QVERIFY(rig.download());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    const Files clean = rig.files();
+    QCOMPARE(clean.size(), 3);
+
+    QTemporaryDir again;
+    rig.setFolder(again.path());
+    rig.dialogs.clear();
+    rig.sim.clear();
+    const std::size_t halfway = 2 * (60 + 12 * 60); // the lines up to 28th 12:00
+    rig.sim.setRestartAfterDataBytes((long long)nmea::wireSize({track.begin(), track.begin() + halfway}));
+    QVERIFY(rig.download());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    std::vector<std::string> sent;
+    for (const auto &c : rig.sim.commands())
+        sent.push_back(c.text + "@" + std::to_string(c.baud));
+    QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200", "#down\n@115200"}));
+    const Files got = filesIn(again.path());
+    QVERIFY2(got == clean, qPrintable(describe(got) + QStringLiteral(" against ") + describe(clean)));
+}
+
+// A count below zero announces a transfer all the same; the estimate only
+// paces the dialog, and every line is saved.
+void TestDownload::countBelowZeroSavesTheTrack()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 23, 50, 0), 20 * 60, 1); // across midnight
+    rig.setLines(track);
+    rig.sim.setDownloadCountHex("-100");
+    QVERIFY(rig.download());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QCOMPARE(rig.files().size(), 2);
+    QVERIFY(rig.filesHold(track));
+}
+
+void TestDownload::dataOnTheEndMarkersLine_data()
+{
+    QTest::addColumn<QStringList>("lines"); // the lines after "#download"
+    QTest::addColumn<QByteArray>("saved");  // the day files joined in name order
+    QTest::addColumn<int>("files");
+
+    QStringList track;
+    for (const std::string &l : nmea::track(utc(27, 23, 59, 58), 4, 1)) // across midnight
+        track << qs(l);
+    const QByteArray plain = bytes(track);
+
+    // Sentences ended by CR alone: the whole track is one line, the marker at
+    // its end. Each sentence keeps its CR, as received.
+    QTest::newRow("sentences ending in CR alone")
+        << QStringList{track.join(u'\r') + QStringLiteral("\r#downcomplete")}
+        << QByteArray(plain).replace("\r\n", "\r\r\n") << 2;
+    // The last sentence and the marker on one line; what follows the marker,
+    // in any letter case, is no data.
+    QStringList last = track;
+    last.last() += QStringLiteral("#DownComplete") + qs(nmea::gga(utc(28, 0, 0, 5)));
+    QTest::newRow("last sentence before the marker") << last << plain << 2;
+}
+
+void TestDownload::dataOnTheEndMarkersLine()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, saved);
+    QFETCH(int, files);
+    Rig rig;
+    invokeLine(rig.w(), QStringLiteral("#connect"));
+    invokeLine(rig.w(), QStringLiteral("#download1"));
+    for (const QString &line : lines)
+        invokeLine(rig.w(), line);
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    const Files got = rig.files();
+    QCOMPARE(got.size(), files);
+    QByteArray joined;
+    for (const QByteArray &day : got)
+        joined += day;
+    QCOMPARE(joined, saved);
+}
+
+// A data folder name that is a file passes the folder test, and then every
+// day fails. The user, slow to close the first failure box, finds no second
+// one stacked on it, never reads "Data save finished!", and the window goes
+// on.
+void TestDownload::folderFailingEveryDayOpensOneBoxAtATime()
+{
+    Rig rig;
+    const QString notAFolder = rig.folder.filePath(QStringLiteral("track.txt"));
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+    file.close();
+    rig.setFolder(notAFolder);
+    rig.setLines(nmea::track(utc(1, 12, 0, 0), 300, 24 * 3600)); // a fix a day for 300 days
+    QSignalSpy ends(&rig.w(), &MainWindow::found_downcomplete);
+
+    // The boxes stay open until every line of the transfer was handled.
+    rig.dialogs.holdAnswersUntil([&] { return !ends.isEmpty(); });
+    rig.click();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.dialogs.holding() && DialogWatcher::boxesOpen() == 0, 60000);
+    QCOMPARE(ends.size(), qsizetype(1));
+    QVERIFY2(rig.dialogs.mostBoxesOpen() <= 2, qPrintable(QString::number(rig.dialogs.mostBoxesOpen())));
+
+    QVERIFY2(toldSaveFailed(rig.dialogs.texts()), qPrintable(rig.dialogs.texts().join('|')));
+    QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
+    QVERIFY(!MainWindowProbe::isDownloading(rig.w()));
+    QCOMPARE(rig.files(), (Files{{"track.txt", "mine"}}));
+
+    // Still at the user's service: a download into a real folder is saved.
+    rig.setFolder(rig.folder.path());
+    rig.setLines(nmea::track(utc(27, 9, 0, 0), 3, 1));
+    const qsizetype told = rig.dialogs.texts().size();
+    QVERIFY(rig.download());
+    QCOMPARE(rig.dialogs.texts().mid(told), QStringList{kFinished});
 }
 
 namespace {
@@ -868,8 +995,8 @@ void TestDownload::readOnlyFolderLosesNothing()
     QFile::setPermissions(rig.folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(ended);
 
-    // Both days failed, each with its box; no success at the end.
-    QCOMPARE(rig.dialogs.texts(), QStringList(2, kSaveFailed));
+    // Both days failed; no success at the end.
+    QVERIFY2(toldSaveFailed(rig.dialogs.texts()), qPrintable(rig.dialogs.texts().join('|')));
     const ShownDialog box = dialogsOf(rig.dialogs).last();
     QCOMPARE(box.title, QStringLiteral("  "));
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -878,8 +1005,9 @@ void TestDownload::readOnlyFolderLosesNothing()
     QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
 
     // Each transfer is judged on its own: a good retry is told so.
+    const qsizetype told = rig.dialogs.texts().size();
     QVERIFY(rig.download());
-    QCOMPARE(rig.dialogs.texts().mid(2), QStringList{kFinished});
+    QCOMPARE(rig.dialogs.texts().mid(told), QStringList{kFinished});
     QCOMPARE(rig.files().size(), 2);
 }
 
@@ -921,7 +1049,7 @@ void TestDownload::failedWriteKeepsTheEarlierFile()
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(ended);
 
-    QCOMPARE(rig.dialogs.texts(), QStringList(2, kSaveFailed));
+    QVERIFY2(toldSaveFailed(rig.dialogs.texts()), qPrintable(rig.dialogs.texts().join('|')));
     const Files got = rig.files();
     QCOMPARE(got.keys(), (QStringList{name, "Varnelo_2012-08-28-00-00-00.nmea"}));
     QCOMPARE(got[name], QByteArray("saved before"));

@@ -89,6 +89,7 @@ private slots:
     void answeringNoSendsNothing();
     void eraseEndToEnd();
     void dialogStaysWhileTheLoggerWorks();
+    void dialogCannotBeWavedAway();
     void eraseThatNeverEndsFallsToTheWatchdog();
     void emptyPortBox();
     void completionWithoutAnErase();
@@ -201,6 +202,37 @@ void TestErase::dialogStaysWhileTheLoggerWorks()
     QCOMPARE(f.shown("progress").size(), 1);
     QVERIFY(QTest::qWaitFor([&] { return f.dialogs.texts().contains(QStringLiteral("Erase memory completed!")); },
                             5000));
+}
+
+// Closing the erase dialog from the title bar or with Escape does nothing:
+// it stays over the window, which takes no click, until the logger ends the
+// erase.
+void TestErase::dialogCannotBeWavedAway()
+{
+    ReadyLogger f;
+    QVERIFY(f.answered());
+    f.sim.setEraseMs(-1);
+    f.dialogs.queueAnswer(QMessageBox::Yes);
+    f.clickErase();
+    MainWindow &w = f.w();
+    QTRY_COMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/doing.ICO"))); // "#StartErase"
+    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
+    QVERIFY(pd && pd->isVisible());
+    f.sim.clear();
+    f.dialogs.clear();
+
+    tryToWaveAway(pd);
+    clickThroughTheWindow(w, widget<QPushButton>(w, "checkinfo_pushButton_"));
+    MainWindowProbe::tick(w, 20); // 4 s of the dialog's steps
+    QTest::qWait(100);
+    QVERIFY(pd->isVisible());
+    QCOMPARE(MainWindowProbe::progressDialog(w), pd);
+    QVERIFY(f.sim.commands().empty());
+
+    f.sim.sendLine("#erasecomplete");
+    QTRY_COMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Erase memory completed!")});
+    QTRY_VERIFY(!MainWindowProbe::progressDialog(w));
+    QTRY_COMPARE(texts(f.sim.commands()), std::vector<std::string>{"#ver\n"});
 }
 
 void TestErase::eraseThatNeverEndsFallsToTheWatchdog()

@@ -203,6 +203,9 @@ private slots:
     void secondUpgradeAndReleasedFiles();
     void repliesWithoutAnUpgrade();
     void upgradeAfterADownloadLeftDataModeOn();
+    void upgradeEndsWithItsLine_data();
+    void upgradeEndsWithItsLine();
+    void dialogCannotBeWavedAway();
 
 private:
     QTemporaryDir dir;
@@ -646,6 +649,88 @@ void TestFirmware::upgradeAfterADownloadLeftDataModeOn()
     QVERIFY(rig.waitForMessage(kFinished));
     QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
     QVERIFY(!MainWindowProbe::isDownloading(*rig.w));
+}
+
+void TestFirmware::upgradeEndsWithItsLine_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("commands"); // what the logger has got by then, the two lines included
+    QTest::newRow("logger unplugged and plugged in again") << "unplugged" << 3;
+    QTest::newRow("Check Info") << "checkinfo_pushButton_" << 3;
+    QTest::newRow("Data Download") << "download_pushButton" << 3; // its folder question cancelled
+    QTest::newRow("Erase Memory") << "erase_memory_pushButton" << 4;
+    QTest::newRow("a re-open that fails") << "stop_Button" << 2;
+}
+
+// An upgrade whose line is lost, or that another action replaces, is over:
+// requests the logger sends later take nothing more of its image.
+void TestFirmware::upgradeEndsWithItsLine()
+{
+    QFETCH(QString, end);
+    QFETCH(int, commands);
+    Rig rig;
+    const QByteArray plain = numberedLines(8, "\n");
+    rig.sim.setFirmwareReplies({"@LReady", "@hold"}); // the logger holds after the second line
+    rig.start(makeFirmwareFile(dir, QStringLiteral("held.bin"), plain));
+    QVERIFY(waitForCommands(rig.sim, 2, 5000));
+    QVERIFY(MainWindowProbe::upgrading(*rig.w));
+
+    if (end == QLatin1String("unplugged")) {
+        rig.ports.setPorts({});
+        QTRY_VERIFY(!MainWindowProbe::progressDialog(*rig.w));
+        QTRY_COMPARE(rig.dialogs.texts(), QStringList{kCable});
+        rig.ports.setPorts({loggerPort(rig.sim)}); // its refresh reads the version
+    } else {
+        if (end == QLatin1String("stop_Button"))
+            rig.sim.hangUp();
+        if (end == QLatin1String("erase_memory_pushButton"))
+            rig.dialogs.queueAnswer(QMessageBox::Yes);
+        widget<QPushButton>(*rig.w, end.toLatin1().constData())->click();
+        QVERIFY(!MainWindowProbe::upgrading(*rig.w)); // at once, before the action's replies
+    }
+    QTRY_COMPARE(int(rig.sim.commands().size()), commands);
+    QTRY_VERIFY(!MainWindowProbe::progressDialog(*rig.w));
+    QVERIFY(!MainWindowProbe::upgrading(*rig.w));
+
+    rig.sim.sendLine("@lok");
+    rig.sim.sendLine("@LReady");
+    QTest::qWait(300);
+    QCOMPARE(int(rig.sim.commands().size()), commands);
+    QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), firstLines(plain, 2));
+}
+
+// Closing the upgrade's dialog from the title bar or with Escape does
+// nothing: it stays over the window, which takes no click, and the logger
+// gets the whole image. Once every line is out it stays, full, until the
+// logger has taken the image.
+void TestFirmware::dialogCannotBeWavedAway()
+{
+    Rig rig;
+    const QByteArray plain = numberedLines(8, "\n");
+    rig.sim.setFirmwareReplies({"@LReady", "@hold"});
+    rig.sim.setFirmwareCompleteAfter(0);
+    rig.start(makeFirmwareFile(dir, QStringLiteral("whole.bin"), plain));
+    QVERIFY(waitForCommands(rig.sim, 2, 5000));
+    QProgressDialog *pd = MainWindowProbe::progressDialog(*rig.w);
+    QVERIFY(pd && pd->isVisible());
+
+    tryToWaveAway(pd);
+    clickThroughTheWindow(*rig.w, widget<QPushButton>(*rig.w, "checkinfo_pushButton_"));
+    QTest::qWait(100);
+    QVERIFY(pd->isVisible());
+    QCOMPARE(int(rig.sim.commands().size()), 2);
+
+    rig.sim.sendLine("@lok");
+    QTRY_COMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
+    tryToWaveAway(pd);
+    QTest::qWait(100);
+    QVERIFY(pd->isVisible());
+    QCOMPARE(pd->value(), int(plain.size()));
+
+    rig.sim.sendLine("@lcomplete");
+    QVERIFY(rig.waitForMessage(kFinished));
+    QTRY_VERIFY(!rig.progressOnScreen());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
 }
 
 QTEST_MAIN(TestFirmware)

@@ -7,6 +7,7 @@
 #include "centring.h"
 #include "fixedlayoutfonts.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -124,6 +125,8 @@ private slots:
     void dispatch_data();
     void dispatch();
     void statusPictureIsDrawnOnce();
+    void repeatedReplyOpensOneBox_data();
+    void repeatedReplyOpensOneBox();
 
     void progressDialog();
     void versionInTheMiddleOfATransfer();
@@ -599,8 +602,8 @@ void TestMainWindow::dispatch_data()
     row("memory in data mode", true, "#mem:1KB x 2KB", "found_mem", "found_ready", "ready", unchanged);
     row("connect ends data mode first", true, "#connect", "found_connect", "found_ready", "ready",
         unchanged);
-    row("downcomplete in data mode", true, "$GPRMC,1*00#downcomplete", "found_downcomplete",
-        "found_ready", "complete", ":/image/connction.ICO");
+    row("downcomplete in data mode", true, "#DownComplete", "found_downcomplete", "found_ready",
+        "complete", ":/image/connction.ICO");
 }
 
 void TestMainWindow::dispatch()
@@ -675,6 +678,63 @@ void TestMainWindow::dispatch()
         QCOMPARE(reply.icon, iconAfterSlot ? before : after);
         QCOMPARE(reply.dataMode, modeAfter);
     }
+}
+
+void TestMainWindow::repeatedReplyOpensOneBox_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("upgrading");
+    QTest::addColumn<int>("checkInfos"); // the "#ver\n" that follow the box
+
+    QTest::newRow("end of a download never announced")
+        << "#downcomplete" << QByteArray(SIGNAL(found_downcomplete())) << " No Data Download! " << false << 0;
+    QTest::newRow("end of an erase")
+        << "#erasecomplete" << QByteArray(SIGNAL(found_erasecomplete())) << "Erase memory completed!" << false << 1;
+    QTest::newRow("upgrade failed")
+        << "@lerror" << QByteArray(SIGNAL(uplaod_firmware_found_error())) << "Upgrade Failed." << true << 0;
+    QTest::newRow("upgrade finished") << "@lcomplete" << QByteArray(SIGNAL(upload_firmware_found_finish()))
+                                      << "Firmware updating finished!" << true << 0;
+}
+
+// A logger that repeats a reply whose handling opens a box, while the user
+// has not closed it yet: the box is open once, whatever comes meanwhile, and
+// what the box ends runs once.
+void TestMainWindow::repeatedReplyOpensOneBox()
+{
+    QFETCH(QString, reply);
+    QFETCH(QByteArray, signal);
+    QFETCH(QString, box);
+    QFETCH(bool, upgrading);
+    QFETCH(int, checkInfos);
+
+    LoggerWindow f;
+    QVERIFY(f.started());
+    MainWindow &w = f.w();
+    w.show();
+    QTRY_COMPARE(MainWindowProbe::workState(w), QStringLiteral("complete"));
+    MainWindowProbe::setUpgrading(w, upgrading);
+    f.sim.clear();
+    f.dialogs.clear();
+
+    const int repeats = 200;
+    QSignalSpy handled(&w, signal.constData());
+    // The box stays open until every repeat was handled. A handled reply
+    // shows here once the window's own slot has returned: the first one's
+    // is still in its box.
+    f.dialogs.holdAnswersUntil([&] { return handled.size() == repeats - 1; }, 10000);
+    std::string lines;
+    for (int i = 0; i < repeats; ++i)
+        lines += reply.toStdString() + "\r\n";
+    f.sim.sendRaw(lines);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs.holding() && DialogWatcher::boxesOpen() == 0, 60000);
+    QTRY_COMPARE(handled.size(), qsizetype(repeats));
+    QCOMPARE(f.dialogs.mostBoxesOpen(), 1);
+    QTRY_COMPARE(int(f.sim.commands().size()), checkInfos);
+    QTest::qWait(300);
+    QCOMPARE(f.dialogs.texts(), QStringList{box});
+    QCOMPARE(int(f.sim.commands().size()), checkInfos);
 }
 
 void TestMainWindow::statusPictureIsDrawnOnce()

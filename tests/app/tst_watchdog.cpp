@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -46,6 +47,27 @@ struct SilentLogger : LoggerWindow
 
 const char *const kTimeOutText = "Connect Device Time Out failed!";
 
+// A firmware file in dir that gives the logger plain, stored as the window
+// reads it.
+QString writeFirmware(const QTemporaryDir &dir, const QByteArray &plain)
+{
+    QByteArray stored;
+    for (const char c : plain)
+        stored += char(scrambleFirmwareByte(static_cast<unsigned char>(c)));
+    QFile file(dir.filePath(QStringLiteral("fw.hex")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size())
+        return QString();
+    return file.fileName();
+}
+
+// Starts an upgrade of the file at path from the firmware section.
+void startUpgrade(MainWindow &w, const QString &path)
+{
+    QTest::keyClick(widget<QGroupBox>(w, "groupBox_5"), Qt::Key_Space); // the firmware section
+    widget<QLineEdit>(w, "lineEdit_firmware_upgrade_path")->setText(path);
+    widget<QPushButton>(w, "firmware_upgrade_pushButton")->click();
+}
+
 } // namespace
 
 class TestWatchdog : public QObject
@@ -71,6 +93,8 @@ private slots:
     void eraseTicksStepTheDialogWithoutHidingIt();
     void eraseOnALineInErrorTimesOut();
     void upgradeGoesOnWhileTheLineAnswersInError();
+    void endCaughtByTheTimeOut_data();
+    void endCaughtByTheTimeOut();
 
     void silentLoggerTimesOut();
 };
@@ -401,19 +425,14 @@ void TestWatchdog::upgradeGoesOnWhileTheLineAnswersInError()
     w.show();
     QVERIFY(f.started());
     QTRY_COMPARE(MainWindowProbe::workState(w), QStringLiteral("complete"));
-    QByteArray plain, stored;
+    QByteArray plain;
     for (int i = 0; i < 400; ++i)
         plain += ":10" + QByteArray::number(i).rightJustified(4, '0') + "00FFEE\r\n";
-    for (const char c : plain)
-        stored += char(scrambleFirmwareByte(static_cast<unsigned char>(c)));
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("fw.hex")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(stored) == stored.size());
-    file.close();
+    const QString path = writeFirmware(dir, plain);
+    QVERIFY(!path.isEmpty());
     f.sim.clear();
-    QTest::keyClick(widget<QGroupBox>(w, "groupBox_5"), Qt::Key_Space); // the firmware section
-    widget<QLineEdit>(w, "lineEdit_firmware_upgrade_path")->setText(file.fileName());
-    widget<QPushButton>(w, "firmware_upgrade_pushButton")->click();
+    startUpgrade(w, path);
     QVERIFY(waitForCommands(f.sim, 5, 5000));
     const QString device = QString::fromStdString(f.sim.devicePath());
     QVERIFY(QTest::qWaitFor([&] {
@@ -438,6 +457,75 @@ void TestWatchdog::upgradeGoesOnWhileTheLineAnswersInError()
     QVERIFY(QByteArray::fromStdString(f.sim.firmwareReceived()) == plain);
     MainWindowProbe::tick(w, 75);
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Firmware updating finished!")});
+}
+
+void TestWatchdog::endCaughtByTheTimeOut_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("download") << "download" << "#downcomplete";
+    QTest::newRow("erase") << "erase" << "#erasecomplete";
+    QTest::newRow("upgrade") << "upgrade" << "@lcomplete";
+}
+
+// The logger's end of a transfer arrives once the time-out has begun, in the
+// wait of its re-open while the port is still open: the time-out is the
+// outcome. The end shows no box of its own, writes no file and runs nothing.
+void TestWatchdog::endCaughtByTheTimeOut()
+{
+    QFETCH(QString, transfer);
+    QFETCH(QString, end);
+
+    LoggerWindow f([](SimulatedLogger &sim) { sim.setEraseMs(-1); });
+    MainWindow &w = f.w();
+    w.show();
+    QVERIFY(f.started());
+    QTRY_COMPARE(MainWindowProbe::workState(w), QStringLiteral("complete"));
+    QTemporaryDir dir, folder;
+    widget<QComboBox>(w, "lineEdit_Gps_Data_path")->setEditText(folder.path());
+    if (transfer == QLatin1String("download")) {
+        invokeLine(w, QStringLiteral("#connect"));
+        invokeLine(w, QStringLiteral("#download1"));
+        invokeLine(w, QStringLiteral("$GPRMC,090000.000,A,5130.0000,N,00007.0000,W,0.0,0.0,270812,,,A*00"));
+        QCOMPARE(MainWindowProbe::sentences(w).size(), qsizetype(1));
+    } else if (transfer == QLatin1String("erase")) {
+        f.dialogs.queueAnswer(QMessageBox::Yes);
+        widget<QPushButton>(w, "erase_memory_pushButton")->click();
+        QTRY_COMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/doing.ICO"))); // "#StartErase"
+        // 90 s without a sign of life: the erase falls to the watchdog.
+        MainWindowProbe::tick(w, 451);
+    } else {
+        f.sim.setSilent(true);
+        const QString path = writeFirmware(dir, ":00000001FF\r\n");
+        QVERIFY(!path.isEmpty());
+        startUpgrade(w, path);
+        QVERIFY(MainWindowProbe::upgrading(w));
+    }
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("working"));
+    QVERIFY(MainWindowProbe::progressDialog(w));
+    QVERIFY(waitForCommands(f.sim, 2, 5000)); // "#ver\n" and the transfer's own
+    f.sim.clear();
+    f.dialogs.clear();
+
+    while (countOf(w)->value() < 49)
+        MainWindowProbe::tick(w);
+    bool duringTheTimeOut = false;
+    QObject injector;
+    QTimer::singleShot(0, &injector, [&] {
+        duringTheTimeOut = !f.dialogs.texts().contains(QString::fromLatin1(kTimeOutText))
+            && MainWindowProbe::portOpen(w);
+        invokeLine(w, end);
+    });
+    MainWindowProbe::tick(w);
+    QVERIFY(duringTheTimeOut);
+
+    QTest::qWait(300);
+    QCOMPARE(f.dialogs.texts(), QStringList{QString::fromLatin1(kTimeOutText)});
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(f.sim.commands().empty()); // no Check Info after the erase
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+    QVERIFY(!MainWindowProbe::upgrading(w));
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("ready"));
 }
 
 void TestWatchdog::silentLoggerTimesOut()

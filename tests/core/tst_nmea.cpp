@@ -272,7 +272,10 @@ void TestNmea::estimate_data()
     QTest::newRow("largest count that fits") << "#download808030" << 512 << 2048 << 2147483600;
     QTest::newRow("one more: capped") << "#download808031" << 512 << 2048 << intMax;
     QTest::newRow("whole memory beyond int: capped") << "#download1" << 0 << intMax << intMax;
-    QTest::newRow("negative count") << "#download-10" << 512 << 2048 << 20480 - 16 * 255;
+    // Below zero is no count: the estimate stays positive, or every data
+    // line would be ignored.
+    QTest::newRow("negative count") << "#download-10" << 512 << 2048 << 20480;
+    QTest::newRow("lowest int") << "#download-80000000" << 512 << 2048 << 20480;
 }
 
 void TestNmea::estimate()
