@@ -27,12 +27,12 @@ bool MainWindow::init_serialport(QString port, int speed)
         return true;
     }
     qCDebug(lcWindow) << "open port failed !!";
-    // An upgrade that has lost its line is over: a request that comes once
-    // a line is back must send nothing of it.
-    release_firmware_image();
     // Why, in the system's words: a port the user may not open looks like an
     // unplugged logger otherwise.
     qCDebug(lcWindow).noquote() << serial.openErrorString();
+    // An upgrade that has lost its line is over: a request that comes once
+    // a line is back must send nothing of it.
+    release_firmware_image();
     tell_check_cable();
     ui->open_Button->setEnabled(true);
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
