@@ -53,7 +53,10 @@ public:
     void close();
 
     // Each sends the bytes with one write and adds nothing; a failed or short
-    // write sets the error flag.
+    // write sets the error flag. The write blocks until the line has taken
+    // every byte: a callback that waits for the writing thread (the line
+    // adaptor at its bound) while the device waits for its own output to be
+    // read can hold a large write for good (see QAsyncSerial::write).
     void write(const char *data, size_t size);
     void write(const std::vector<char>& data);
     void writeString(const std::string& s);
