@@ -238,7 +238,11 @@ void AsyncSerial::clearReadCallback()
 
 void AsyncSerial::doRead()
 {
-    for (;;) {
+    // The flag is tested before every read too: a callback that returned
+    // because close() began (the line adaptor waiting at its bound) must not
+    // be followed by a read, which would take bytes meant for the next
+    // opening and hold close() up for the read's whole time-out.
+    while (impl->portOpen) {
         const auto readStart = std::chrono::steady_clock::now();
         ssize_t n = ::read(impl->portFd, impl->readChunk, readChunkSize);
         if (!impl->portOpen)
@@ -261,8 +265,6 @@ void AsyncSerial::doRead()
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                     resume - now, closePollInterval));
             }
-            if (!impl->portOpen)
-                return;
         }
     }
 }

@@ -48,8 +48,11 @@ public:
     // read or write failure since; close() leaves it as it is.
     bool errorStatus() const;
 
-    // Stops and joins the reader, then closes the device. Throws when the
-    // error flag is set; the port is closed either way.
+    // Stops and joins the reader, then closes the device. Once close() has
+    // begun no read starts: what the reader had not read stays in the
+    // kernel's buffer for the next opening (the bytes of a read already
+    // under way are dropped). Throws when the error flag is set; the port is
+    // closed either way.
     void close();
 
     // Each sends the bytes with one write and adds nothing; a failed or short

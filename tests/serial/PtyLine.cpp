@@ -108,6 +108,26 @@ termios PtyLine::attributes() const
     return t;
 }
 
+int PtyLine::queued() const
+{
+    int count = 0;
+    if (ioctl(slaveFd, FIONREAD, &count) < 0)
+        return -1;
+    return count;
+}
+
+bool PtyLine::waitUntilQueued(int count, int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (queued() != count) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void PtyLine::hangUp()
 {
     if (masterFd >= 0)

@@ -39,6 +39,12 @@ public:
     // The line settings the port applied (a Linux master reports its slave's).
     termios attributes() const;
 
+    // Bytes sent that no read has taken yet; -1 if unknown.
+    int queued() const;
+    // Waits, sleeping (the caller's event loop does not run), until exactly
+    // count bytes wait unread.
+    bool waitUntilQueued(int count, int timeoutMs = 2000) const;
+
     // The device goes away: closing the master hangs the slave up.
     void hangUp();
 

@@ -517,13 +517,15 @@ void TestAsyncSerial::nothingReachesCallbackAfterCloseBegins()
     while (!gotFirst && timer.elapsed() < 2000)
         std::this_thread::sleep_for(5ms);
     QVERIFY(gotFirst);
-    // Queued for the reader's next read, which returns at once.
+    // Sent while the reader is held: no read may take it once close() has
+    // begun, it waits for the next opening.
     QVERIFY(pty.send("2"));
-    std::this_thread::sleep_for(50ms);
+    QVERIFY(pty.waitUntilQueued(1));
     port.close();
 
     QCOMPARE(firstBytes, QByteArray("1"));
     QCOMPARE(lateCalls.load(), 0);
+    QCOMPARE(pty.queued(), 1);
 }
 
 void TestAsyncSerial::destroyingOpenPortThrowsNothing()
