@@ -31,7 +31,10 @@ public:
     // Opens the device at one of the supported rates and starts the reader.
     // The line is always 8N1, raw, without flow control: the four options are
     // accepted for the caller's convenience and ignored. An open port is
-    // closed first.
+    // closed first. The port is taken for this object alone, with an
+    // exclusive lock and the terminal's exclusive mode, both given up by
+    // close(); a port that another program holds fails to open (EBUSY), and
+    // its line is left as it was.
     void open(const std::string& devname, unsigned int baud_rate,
               boost::asio::serial_port_base::parity opt_parity,
               boost::asio::serial_port_base::character_size opt_csize,
@@ -41,7 +44,8 @@ public:
     bool isOpen() const;
 
     // The system's error number (errno) of the last failed open, EINVAL for
-    // a rate not in the table; 0 after a successful open, and before any.
+    // a rate not in the table, EBUSY for a port another program holds; 0
+    // after a successful open, and before any.
     int openErrorCode() const;
 
     // True from the start of an open attempt until it succeeds, and after any

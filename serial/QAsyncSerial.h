@@ -36,6 +36,8 @@ public:
     QAsyncSerial(QString devname, unsigned int baud_rate);
     ~QAsyncSerial();
 
+    // The port is this adaptor's alone while it is open: an open of a port
+    // that another program (or another adaptor) holds fails.
     void open(QString devname, unsigned int baud_rate);
     void close();
     // Sends the text as Latin-1 with one write on the caller's thread, which
@@ -49,7 +51,8 @@ public:
     void write(QString data);
     bool isOpen();
     bool errorStatus();
-    // The system's reason why the last open failed ("Permission denied"),
+    // The system's reason why the last open failed ("Permission denied";
+    // "Port in use by another program" for a port another program holds),
     // empty after a successful open and before any.
     QString openErrorString();
 

@@ -339,24 +339,39 @@ void TestQAsyncSerial::openFailureTellsTheReason_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<unsigned>("rate");
-    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing device") << "missing" << 4800u << ENOENT;
-    QTest::newRow("not a terminal") << "file" << 4800u << ENOTTY;
-    QTest::newRow("rate not supported") << "pty" << 14400u << EINVAL;
-    QTest::newRow("no permission") << "pty without access" << 4800u << EACCES;
+    const auto system = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    const QString taken = QStringLiteral("Port in use by another program");
+    QTest::newRow("missing device") << "missing" << 4800u << system(ENOENT);
+    QTest::newRow("not a terminal") << "file" << 4800u << system(ENOTTY);
+    QTest::newRow("rate not supported") << "pty" << 14400u << system(EINVAL);
+    QTest::newRow("no permission") << "pty without access" << 4800u << system(EACCES);
+    // Refused by the lock, and for a normal user already by exclusive mode.
+    QTest::newRow("port held by another") << "held" << 4800u << taken;
+    QTest::newRow("port held, as a normal user") << "held, as a normal user" << 4800u << taken;
 }
 
 void TestQAsyncSerial::openFailureTellsTheReason()
 {
     QFETCH(QString, device);
     QFETCH(unsigned, rate);
-    QFETCH(int, reason);
+    QFETCH(QString, reason);
 
     PtyLine pty;
     QVERIFY(pty.isValid());
     QTemporaryDir dir;
     QString path = pty.qpath();
+    QAsyncSerial holder;
+    std::unique_ptr<AsNormalUser> normal;
+    if (device.startsWith("held")) {
+        holder.open(path, 115200);
+        QVERIFY(holder.isOpen());
+    }
+    if (device == "held, as a normal user") {
+        normal = std::make_unique<AsNormalUser>();
+        QVERIFY(normal->ok());
+    }
     if (device == "missing") {
         path = dir.filePath("ttyUSB0");
     } else if (device == "file") {
@@ -372,8 +387,10 @@ void TestQAsyncSerial::openFailureTellsTheReason()
     QAsyncSerial port;
     QCOMPARE(port.openErrorString(), QString());
     port.open(path, rate);
+    normal.reset();
     QVERIFY(!port.isOpen());
-    QCOMPARE(port.openErrorString(), QString::fromLocal8Bit(std::strerror(reason)));
+    QVERIFY(port.errorStatus());
+    QCOMPARE(port.openErrorString(), reason);
 
     // A later successful open has no reason to tell.
     PtyLine other;
