@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -226,20 +227,42 @@ private:
     std::string m_path;
 };
 
+// The bytes waiting unread on the window's own descriptor of the port, or
+// -1 when this process holds none. The port is the window's alone: a second
+// open of it would be refused.
+int unreadOnWindowPort(const std::string &path)
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int unread = -1;
+    while (const dirent *entry = ::readdir(dir)) {
+        char target[256];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0 || path != std::string(target, size_t(n)))
+            continue;
+        int count = 0;
+        if (::ioctl(std::atoi(entry->d_name), FIONREAD, &count) == 0)
+            unread = count;
+        break;
+    }
+    ::closedir(dir);
+    return unread;
+}
+
 // Waits, with the event loop running, until the logger has written at
 // least bytes since written0, the pty holds nothing unread, and everything
 // posted to the GUI thread before that has been handled.
 void waitForFlood(const LoggerProcess &logger, long long written0, unsigned long long bytes,
                   const QElapsedTimer &clock)
 {
-    const int slave = ::open(logger.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     QElapsedTimer quiet;
     bool empty = false;
     while (clock.elapsed() < kRoundLimitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        int unread = 0;
         const bool drained = bytesWritten(logger.pid()) - written0 >= (long long)bytes
-                             && ::ioctl(slave, FIONREAD, &unread) == 0 && unread == 0;
+                             && unreadOnWindowPort(logger.path()) == 0;
         if (!drained) {
             empty = false;
         } else if (!empty) {
@@ -249,7 +272,6 @@ void waitForFlood(const LoggerProcess &logger, long long written0, unsigned long
             break;
         }
     }
-    ::close(slave);
     bool handled = false;
     QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
     while (!handled)

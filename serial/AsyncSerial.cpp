@@ -12,6 +12,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +52,8 @@ bool lookUpSpeed(unsigned int rate, speed_t& speed)
     return false;
 }
 
+const char *const portTakenMessage = "Port in use by another program";
+
 // The error code carries nothing; the message says what failed.
 [[noreturn]] void fail(const char *message)
 {
@@ -62,13 +66,16 @@ bool lookUpSpeed(unsigned int rate, speed_t& speed)
 class AsyncSerialImpl
 {
 public:
-    AsyncSerialImpl() : portOpen(false), errorFlag(false), portFd(-1), openErrno(0) {}
+    AsyncSerialImpl() : portOpen(false), errorFlag(false), portFd(-1), exclusiveMode(false), openErrno(0) {}
 
     boost::thread readerThread;
     std::atomic<bool> portOpen;
     bool errorFlag;
     boost::mutex errorLock;
     int portFd;
+    // Set while this port holds its terminal in exclusive mode; owner's
+    // thread only.
+    bool exclusiveMode;
     char readChunk[readChunkSize];
     boost::function<void (const char*, size_t)> readHandler;
     // Why the last open failed; owner's thread only.
@@ -77,6 +84,19 @@ public:
 
 namespace {
 
+// Closes the descriptor. Exclusive mode belongs to the terminal, not to the
+// descriptor: a terminal that stays open elsewhere (a simulator holding the
+// slave of a pty) would keep it, and refuse every later open by a normal
+// user. The lock goes with the descriptor.
+void closeDescriptor(AsyncSerialImpl& impl)
+{
+    if (impl.exclusiveMode)
+        ioctl(impl.portFd, TIOCNXCL);
+    impl.exclusiveMode = false;
+    ::close(impl.portFd);
+    impl.portFd = -1;
+}
+
 // Ends a failed open. The caller takes the reason before anything can change
 // errno; a failure of the close here is of no interest, the open has failed
 // anyway.
@@ -84,8 +104,7 @@ namespace {
 {
     impl.openErrno = reason;
     if (impl.portFd >= 0)
-        ::close(impl.portFd);
-    impl.portFd = -1;
+        closeDescriptor(impl);
     fail(message);
 }
 
@@ -119,12 +138,30 @@ void AsyncSerial::open(const std::string& devname, unsigned int baud_rate,
 
     // Non-blocking so that the open itself cannot wait for a carrier.
     impl->portFd = ::open(devname.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (impl->portFd < 0)
-        abandonOpen(*impl, errno, "Failed to open port");
+    if (impl->portFd < 0) {
+        // EBUSY: another program holds the terminal in exclusive mode.
+        const int reason = errno;
+        abandonOpen(*impl, reason, reason == EBUSY ? portTakenMessage : "Failed to open port");
+    }
 
     struct termios attrs;
     if (tcgetattr(impl->portFd, &attrs) < 0 || !isatty(impl->portFd))
         abandonOpen(*impl, errno, "Device is not a tty");
+
+    // The port is its owner's alone, before anything of the line changes: a
+    // second program on it would change the speed under a transfer and take
+    // part of its bytes. The lock stops every program that locks, root's
+    // too; exclusive mode stops the others, root excepted. A taken port
+    // fails with EBUSY whichever refused it.
+    if (flock(impl->portFd, LOCK_EX | LOCK_NB) < 0) {
+        const int reason = errno;
+        if (reason == EWOULDBLOCK)
+            abandonOpen(*impl, EBUSY, portTakenMessage);
+        abandonOpen(*impl, reason, "Can't lock the port");
+    }
+    if (ioctl(impl->portFd, TIOCEXCL) < 0)
+        abandonOpen(*impl, errno, "Can't lock the port");
+    impl->exclusiveMode = true;
 
     attrs.c_iflag = IGNBRK;
     attrs.c_oflag = 0;
@@ -182,8 +219,7 @@ void AsyncSerial::close()
     // Not joinable when the reader could not be started.
     if (impl->readerThread.joinable())
         impl->readerThread.join();
-    ::close(impl->portFd);
-    impl->portFd = -1;
+    closeDescriptor(*impl);
 
     if (errorStatus())
         fail("Error while closing the device");
@@ -238,7 +274,11 @@ void AsyncSerial::clearReadCallback()
 
 void AsyncSerial::doRead()
 {
-    for (;;) {
+    // The flag is tested before every read too: a callback that returned
+    // because close() began (the line adaptor waiting at its bound) must not
+    // be followed by a read, which would take bytes meant for the next
+    // opening and hold close() up for the read's whole time-out.
+    while (impl->portOpen) {
         const auto readStart = std::chrono::steady_clock::now();
         ssize_t n = ::read(impl->portFd, impl->readChunk, readChunkSize);
         if (!impl->portOpen)
@@ -261,8 +301,6 @@ void AsyncSerial::doRead()
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                     resume - now, closePollInterval));
             }
-            if (!impl->portOpen)
-                return;
         }
     }
 }

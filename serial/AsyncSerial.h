@@ -31,7 +31,10 @@ public:
     // Opens the device at one of the supported rates and starts the reader.
     // The line is always 8N1, raw, without flow control: the four options are
     // accepted for the caller's convenience and ignored. An open port is
-    // closed first.
+    // closed first. The port is taken for this object alone, with an
+    // exclusive lock and the terminal's exclusive mode, both given up by
+    // close(); a port that another program holds fails to open (EBUSY), and
+    // its line is left as it was.
     void open(const std::string& devname, unsigned int baud_rate,
               boost::asio::serial_port_base::parity opt_parity,
               boost::asio::serial_port_base::character_size opt_csize,
@@ -41,19 +44,26 @@ public:
     bool isOpen() const;
 
     // The system's error number (errno) of the last failed open, EINVAL for
-    // a rate not in the table; 0 after a successful open, and before any.
+    // a rate not in the table, EBUSY for a port another program holds; 0
+    // after a successful open, and before any.
     int openErrorCode() const;
 
     // True from the start of an open attempt until it succeeds, and after any
     // read or write failure since; close() leaves it as it is.
     bool errorStatus() const;
 
-    // Stops and joins the reader, then closes the device. Throws when the
-    // error flag is set; the port is closed either way.
+    // Stops and joins the reader, then closes the device. Once close() has
+    // begun no read starts: what the reader had not read stays in the
+    // kernel's buffer for the next opening (the bytes of a read already
+    // under way are dropped). Throws when the error flag is set; the port is
+    // closed either way.
     void close();
 
     // Each sends the bytes with one write and adds nothing; a failed or short
-    // write sets the error flag.
+    // write sets the error flag. The write blocks until the line has taken
+    // every byte: a callback that waits for the writing thread (the line
+    // adaptor at its bound) while the device waits for its own output to be
+    // read can hold a large write for good (see QAsyncSerial::write).
     void write(const char *data, size_t size);
     void write(const std::vector<char>& data);
     void writeString(const std::string& s);

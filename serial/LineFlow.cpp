@@ -13,7 +13,9 @@ namespace {
 const int ackBatchLines = 256;
 
 // How often a waiting reader looks for a close: the port's own close and
-// open join the reader without telling this object.
+// open join the reader without telling this object. A close that finds the
+// reader here ends its wait within this interval, and the port starts no
+// read after it.
 const std::chrono::milliseconds closePollInterval(10);
 
 } // namespace

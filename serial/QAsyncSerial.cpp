@@ -11,6 +11,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -115,6 +116,10 @@ QString QAsyncSerial::openErrorString()
     const int code = impl->port.openErrorCode();
     if (code == 0)
         return QString();
+    // The system's text for EBUSY ("Device or resource busy") does not say
+    // that another program holds the port, nor what to do about it.
+    if (code == EBUSY)
+        return QStringLiteral("Port in use by another program");
     return QString::fromLocal8Bit(std::generic_category().message(code));
 }
 

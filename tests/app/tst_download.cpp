@@ -8,6 +8,7 @@
 #include "PortReadFault.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -206,6 +207,7 @@ private slots:
     void unpluggedMidwayEndsTheTransfer();
     void anotherLoggerLeftWhenOursIsUnplugged();
     void otherDevicesLeaveTheTransferAlone();
+    void secondCopyLeavesTheTransferAlone();
     void portInErrorWhileTheLoggerAnswers();
     void endQueuedAgainstTheLastTick();
     void unsolicitedConnectKeepsAnEarlierDay();
@@ -721,6 +723,77 @@ void TestDownload::otherDevicesLeaveTheTransferAlone()
     QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
     QVERIFY(rig.filesHold(track));
     QCOMPARE(rig.files().size(), 2);
+}
+
+// A second copy of the program started while a download runs: the port is
+// the first copy's alone. The second shows the cable box and its log says
+// why, nothing of it reaches the line, and the download ends as usual.
+void TestDownload::secondCopyLeavesTheTransferAlone()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 23, 59, 0), 200, 1); // about 2.5 s at the line's pace
+    rig.setLines(track);
+    rig.sim.setDownloadPace(11520);
+    rig.click();
+    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+
+    QTemporaryDir workdir;
+    QVERIFY(workdir.isValid());
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNELO_PORTS_FILE"), rig.ports.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnelo.window.debug=true"));
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(workdir.path());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(TESTBENCH_PATH), QStringList());
+    QVERIFY(second.waitForStarted());
+    struct Stop {
+        QProcess &p;
+        ~Stop()
+        {
+            p.terminate();
+            if (!p.waitForFinished(10000))
+                p.kill();
+        }
+    } stop{second};
+
+    // This copy's event loop stands still until the second has tried the
+    // port, so the download cannot end first however slowly the second
+    // starts; the reader goes on taking the lines meanwhile.
+    const QByteArray failed = "open port failed !!\n";
+    QByteArray log;
+    QByteArray reason;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && !log.contains("open port finish !!")) {
+        const qsizetype at = log.indexOf(failed);
+        const qsizetype end = at < 0 ? -1 : log.indexOf('\n', at + failed.size());
+        if (end >= 0) {
+            reason = log.mid(at + failed.size(), end - at - failed.size());
+            break;
+        }
+        if (!second.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+            && second.state() != QProcess::Running)
+            break;
+        log += second.readAll();
+    }
+    const bool stillDownloading = MainWindowProbe::isDownloading(rig.w());
+
+    QVERIFY(QTest::qWaitFor([&] { return !rig.dialogs.texts().isEmpty(); }, 20000));
+    std::vector<std::string> sent;
+    for (const auto &c : rig.sim.commands())
+        sent.push_back(c.text + "@" + std::to_string(c.baud));
+    QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+    QVERIFY(rig.filesHold(track));
+
+    QVERIFY(stillDownloading);
+    QVERIFY2(reason.contains("Port in use by another program"), log.constData());
+    // The second waits in its cable box all the while.
+    log += second.readAll();
+    QVERIFY2(!log.contains("open port finish !!"), log.constData());
+    QCOMPARE(second.state(), QProcess::Running);
 }
 
 // A read of the port fails (a transient fault) while the logger goes on

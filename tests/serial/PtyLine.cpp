@@ -10,9 +10,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 PtyLine::PtyLine()
@@ -108,11 +111,80 @@ termios PtyLine::attributes() const
     return t;
 }
 
+int PtyLine::queued() const
+{
+    int count = 0;
+    if (ioctl(slaveFd, FIONREAD, &count) < 0)
+        return -1;
+    return count;
+}
+
+bool PtyLine::waitUntilQueued(int count, int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (queued() != count) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+int PtyLine::exclusiveMode() const
+{
+    int on = 0;
+    if (ioctl(slaveFd, TIOCGEXCL, &on) < 0)
+        return -1;
+    return on ? 1 : 0;
+}
+
+bool PtyLine::lockedElsewhere() const
+{
+    if (flock(slaveFd, LOCK_EX | LOCK_NB) == 0) {
+        flock(slaveFd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 void PtyLine::hangUp()
 {
     if (masterFd >= 0)
         ::close(masterFd);
     masterFd = -1;
+}
+
+AsNormalUser::AsNormalUser()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2] = {};
+    if (syscall(SYS_capget, &header, caps) != 0)
+        return;
+    m_savedEffective[0] = caps[0].effective;
+    m_savedEffective[1] = caps[1].effective;
+    const unsigned bit = 1u << (CAP_SYS_ADMIN % 32);
+    __user_cap_data_struct &word = caps[CAP_SYS_ADMIN / 32];
+    if (!(word.effective & bit)) {
+        m_ok = true;
+        return;
+    }
+    word.effective &= ~bit;
+    m_dropped = syscall(SYS_capset, &header, caps) == 0;
+    m_ok = m_dropped;
+}
+
+AsNormalUser::~AsNormalUser()
+{
+    if (!m_dropped)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2] = {};
+    if (syscall(SYS_capget, &header, caps) != 0)
+        return;
+    caps[0].effective = m_savedEffective[0];
+    caps[1].effective = m_savedEffective[1];
+    syscall(SYS_capset, &header, caps);
 }
 
 int openFdCount()

@@ -39,6 +39,19 @@ public:
     // The line settings the port applied (a Linux master reports its slave's).
     termios attributes() const;
 
+    // Bytes sent that no read has taken yet; -1 if unknown.
+    int queued() const;
+    // Waits, sleeping (the caller's event loop does not run), until exactly
+    // count bytes wait unread.
+    bool waitUntilQueued(int count, int timeoutMs = 2000) const;
+
+    // The terminal's exclusive mode: 1 on, 0 off, -1 unknown. Read on the
+    // fixture's own descriptor, so it takes no second open of the slave.
+    int exclusiveMode() const;
+    // Whether a descriptor on the slave other than the fixture's holds an
+    // exclusive lock on it (the fixture's probe is given up at once).
+    bool lockedElsewhere() const;
+
     // The device goes away: closing the master hangs the slave up.
     void hangUp();
 
@@ -46,6 +59,24 @@ private:
     int masterFd = -1;
     int slaveFd = -1;
     std::string slavePath;
+};
+
+// The calling thread without the right to open a terminal that another
+// descriptor holds in exclusive mode (CAP_SYS_ADMIN), as a normal user runs,
+// while it lives; a normal user's thread has nothing to give up.
+class AsNormalUser
+{
+public:
+    AsNormalUser();
+    ~AsNormalUser();
+    AsNormalUser(const AsNormalUser&) = delete;
+    AsNormalUser& operator=(const AsNormalUser&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_dropped = false;
+    unsigned m_savedEffective[2] = {0, 0};
 };
 
 // Descriptors this process holds.

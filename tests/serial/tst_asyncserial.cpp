@@ -158,6 +158,8 @@ private slots:
     void failedOpenHoldsNothing_data();
     void failedOpenHoldsNothing();
     void reopenClosesFirst();
+    void portIsItsOwnersAlone_data();
+    void portIsItsOwnersAlone();
     void reopenAfterErrorsEndsClosed();
     void writesGoOutAsGiven_data();
     void writesGoOutAsGiven();
@@ -326,6 +328,76 @@ void TestAsyncSerial::reopenClosesFirst()
     // A first reader left running would now fail on its closed descriptor.
     std::this_thread::sleep_for(300ms);
     QVERIFY(!port.errorStatus());
+}
+
+void TestAsyncSerial::portIsItsOwnersAlone_data()
+{
+    // Root may open a terminal in exclusive mode; only the lock stops it.
+    QTest::addColumn<bool>("asNormalUser");
+    QTest::newRow("second opener as this process runs") << false;
+    QTest::newRow("second opener as a normal user") << true;
+}
+
+void TestAsyncSerial::portIsItsOwnersAlone()
+{
+    QFETCH(bool, asNormalUser);
+
+    PtyLine pty;
+    QVERIFY(pty.isValid());
+    Received received;
+    CallbackAsyncSerial owner;
+    owner.setCallback(received.callback());
+    openPort(owner, pty.path(), 4800);
+    QVERIFY(owner.isOpen());
+    QCOMPARE(pty.exclusiveMode(), 1);
+    QVERIFY(pty.lockedElsewhere());
+
+    Received second;
+    CallbackAsyncSerial other;
+    other.setCallback(second.callback());
+    const int fds = openFdCount();
+    QString refusal;
+    {
+        std::unique_ptr<AsNormalUser> normal;
+        if (asNormalUser) {
+            normal = std::make_unique<AsNormalUser>();
+            QVERIFY(normal->ok());
+        }
+        refusal = portErrorOf([&] { openPort(other, pty.path(), 115200); });
+    }
+    QCOMPARE(refusal, QStringLiteral("Port in use by another program"));
+    QCOMPARE(other.openErrorCode(), EBUSY);
+    QVERIFY(!other.isOpen());
+    QVERIFY(other.errorStatus());
+    QCOMPARE(openFdCount(), fds);
+
+    // The owner's line is as it was: its speed, its exclusive mode, and
+    // every byte the device sends.
+    termios t = pty.attributes();
+    QCOMPARE(cfgetospeed(&t), speed_t(B4800));
+    QCOMPARE(pty.exclusiveMode(), 1);
+    QVERIFY(pty.lockedElsewhere());
+    const QByteArray reply("#Ver:V2.0\r\n#mem:1536KB x 2048KB\r\n");
+    QVERIFY(pty.send(reply));
+    QVERIFY(received.waitForBytes(reply));
+
+    // Both go with the owner's close, though the terminal stays open
+    // elsewhere: a normal user opens it next.
+    owner.close();
+    QCOMPARE(pty.exclusiveMode(), 0);
+    QVERIFY(!pty.lockedElsewhere());
+    {
+        AsNormalUser normal;
+        QVERIFY(normal.ok());
+        QCOMPARE(portErrorOf([&] { openPort(other, pty.path(), 115200); }), QStringLiteral("no error"));
+    }
+    QVERIFY(other.isOpen());
+    QCOMPARE(other.openErrorCode(), 0);
+    QCOMPARE(pty.exclusiveMode(), 1);
+    QVERIFY(pty.send("x"));
+    QVERIFY(second.waitForBytes("x"));
+    other.close();
+    QCOMPARE(pty.exclusiveMode(), 0);
 }
 
 void TestAsyncSerial::reopenAfterErrorsEndsClosed()
@@ -517,13 +589,15 @@ void TestAsyncSerial::nothingReachesCallbackAfterCloseBegins()
     while (!gotFirst && timer.elapsed() < 2000)
         std::this_thread::sleep_for(5ms);
     QVERIFY(gotFirst);
-    // Queued for the reader's next read, which returns at once.
+    // Sent while the reader is held: no read may take it once close() has
+    // begun, it waits for the next opening.
     QVERIFY(pty.send("2"));
-    std::this_thread::sleep_for(50ms);
+    QVERIFY(pty.waitUntilQueued(1));
     port.close();
 
     QCOMPARE(firstBytes, QByteArray("1"));
     QCOMPARE(lateCalls.load(), 0);
+    QCOMPARE(pty.queued(), 1);
 }
 
 void TestAsyncSerial::destroyingOpenPortThrowsNothing()

@@ -147,8 +147,13 @@ public:
         QObject::connect(&port, &QAsyncSerial::lineReceived, &receiver,
                          [this](const QString&) { ++emitted; }, Qt::DirectConnection);
         QObject::connect(&port, &QAsyncSerial::lineReceived, &receiver, [this](const QString& line) {
-            if (firstMismatch < 0 && line.toInt() != received)
-                firstMismatch = received;
+            if (line.toInt() != received) {
+                if (firstMismatch < 0) {
+                    firstMismatch = received;
+                    firstMismatchText = line;
+                }
+                ++mismatches;
+            }
             ++received;
         });
     }
@@ -178,6 +183,8 @@ public:
     QObject receiver;
     int received = 0;
     int firstMismatch = -1;
+    QString firstMismatchText;
+    int mismatches = 0;
 };
 
 // How many lines of length characters a held-back reader emits before it
@@ -216,6 +223,7 @@ private slots:
     void readerWaitsForAHeldBackReceiver_data();
     void readerWaitsForAHeldBackReceiver();
     void closeWhileTheReaderWaitsIsPrompt();
+    void closeWhileTheReaderWaitsLeavesTheRestUnread();
     void boundHoldsAcrossReopening();
 };
 
@@ -331,24 +339,39 @@ void TestQAsyncSerial::openFailureTellsTheReason_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<unsigned>("rate");
-    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing device") << "missing" << 4800u << ENOENT;
-    QTest::newRow("not a terminal") << "file" << 4800u << ENOTTY;
-    QTest::newRow("rate not supported") << "pty" << 14400u << EINVAL;
-    QTest::newRow("no permission") << "pty without access" << 4800u << EACCES;
+    const auto system = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    const QString taken = QStringLiteral("Port in use by another program");
+    QTest::newRow("missing device") << "missing" << 4800u << system(ENOENT);
+    QTest::newRow("not a terminal") << "file" << 4800u << system(ENOTTY);
+    QTest::newRow("rate not supported") << "pty" << 14400u << system(EINVAL);
+    QTest::newRow("no permission") << "pty without access" << 4800u << system(EACCES);
+    // Refused by the lock, and for a normal user already by exclusive mode.
+    QTest::newRow("port held by another") << "held" << 4800u << taken;
+    QTest::newRow("port held, as a normal user") << "held, as a normal user" << 4800u << taken;
 }
 
 void TestQAsyncSerial::openFailureTellsTheReason()
 {
     QFETCH(QString, device);
     QFETCH(unsigned, rate);
-    QFETCH(int, reason);
+    QFETCH(QString, reason);
 
     PtyLine pty;
     QVERIFY(pty.isValid());
     QTemporaryDir dir;
     QString path = pty.qpath();
+    QAsyncSerial holder;
+    std::unique_ptr<AsNormalUser> normal;
+    if (device.startsWith("held")) {
+        holder.open(path, 115200);
+        QVERIFY(holder.isOpen());
+    }
+    if (device == "held, as a normal user") {
+        normal = std::make_unique<AsNormalUser>();
+        QVERIFY(normal->ok());
+    }
     if (device == "missing") {
         path = dir.filePath("ttyUSB0");
     } else if (device == "file") {
@@ -364,8 +387,10 @@ void TestQAsyncSerial::openFailureTellsTheReason()
     QAsyncSerial port;
     QCOMPARE(port.openErrorString(), QString());
     port.open(path, rate);
+    normal.reset();
     QVERIFY(!port.isOpen());
-    QCOMPARE(port.openErrorString(), QString::fromLocal8Bit(std::strerror(reason)));
+    QVERIFY(port.errorStatus());
+    QCOMPARE(port.openErrorString(), reason);
 
     // A later successful open has no reason to tell.
     PtyLine other;
@@ -603,6 +628,33 @@ void TestQAsyncSerial::closeWhileTheReaderWaitsIsPrompt()
     QCOMPARE(log.received, emitted);
 }
 
+void TestQAsyncSerial::closeWhileTheReaderWaitsLeavesTheRestUnread()
+{
+    // Exactly the bound: the reader takes them all, then waits.
+    const int bound = QAsyncSerial::maxLinesInFlight;
+    PtyLine pty;
+    QVERIFY(pty.isValid());
+    QAsyncSerial port;
+    FlowLog log(port);
+    port.open(pty.qpath(), 115200);
+    QVERIFY(port.isOpen());
+    QVERIFY(pty.send(numberedLines(bound, 7)));
+    QCOMPARE(log.emittedOnceStill(), bound);
+
+    // What comes meanwhile stays in the kernel's buffer, through the close
+    // too: no read follows the wait.
+    const QByteArray rest = numberedLines(2, 7, bound);
+    QVERIFY(pty.send(rest));
+    QVERIFY(pty.waitUntilQueued(int(rest.size())));
+    port.close();
+    QCOMPARE(pty.queued(), int(rest.size()));
+
+    port.open(pty.qpath(), 115200);
+    QVERIFY(port.isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(log.received, bound + 2, 30000);
+    QCOMPARE(log.firstMismatch, -1);
+}
+
 void TestQAsyncSerial::boundHoldsAcrossReopening()
 {
     const int bound = QAsyncSerial::maxLinesInFlight;
@@ -618,7 +670,8 @@ void TestQAsyncSerial::boundHoldsAcrossReopening()
 
     // Closed and opened again while the lines of the first opening wait to
     // be delivered: they still count, so the new reader stops after its
-    // first read. The close drops what the old reader had not cut yet.
+    // first read. The close drops only the start of a line the old reader
+    // had read part of; what it had not read stays for the new one.
     port.close();
     port.open(pty.qpath(), 115200);
     QVERIFY(port.isOpen());
@@ -627,11 +680,18 @@ void TestQAsyncSerial::boundHoldsAcrossReopening()
     QCOMPARE(log.received, 0);
 
     // Once they are delivered the new reader reads on to the end of the
-    // stream, each line once and in order apart from the dropped stretch.
+    // stream: every line once and in order, the first of the new opening
+    // perhaps without its start.
     QTRY_VERIFY_WITH_TIMEOUT(device.allSent() && log.received == log.emitted, 60000);
     QTest::qWait(200);
     const int delivered = log.received;
-    QCOMPARE(log.firstMismatch, before);
+    QCOMPARE(delivered, first);
+    if (log.firstMismatch >= 0) {
+        QCOMPARE(log.firstMismatch, before);
+        QCOMPARE(log.mismatches, 1);
+        const QString cut = QString::number(before).rightJustified(7, QLatin1Char('0'));
+        QVERIFY2(cut.endsWith(log.firstMismatchText), qPrintable(log.firstMismatchText));
+    }
 
     // The counts came through the opening right: the bound holds as before.
     // (Connected while the port is closed: ThreadSanitizer cannot see how
