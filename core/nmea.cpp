@@ -2,8 +2,15 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +41,78 @@ int twoDigits(const QChar *p)
 
 // Bytes handed to the file at a time while a day is written.
 const qsizetype kWriteChunk = 64 * 1024;
+
+// A day's file while it is written: a fresh name beside the day's own, so
+// that the rename putting it in place is atomic. Made exclusively, it is
+// never something planted under that name; it goes again unless it was put
+// in place.
+class DayFileDraft
+{
+public:
+    DayFileDraft(const QByteArray &finalName, mode_t mode) : m_final(finalName)
+    {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_name = m_final + '.';
+            for (int i = 0; i < 6; ++i)
+                m_name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+            do
+                m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            while (m_fd < 0 && errno == EINTR);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        m_created = m_fd >= 0;
+    }
+    ~DayFileDraft()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_created && !m_placed)
+            ::unlink(m_name.constData());
+    }
+    DayFileDraft(const DayFileDraft &) = delete;
+    DayFileDraft &operator=(const DayFileDraft &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+    // All of it, however the kernel splits it.
+    bool write(const char *data, qsizetype size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+
+    // Synced before it takes the day's name, so a crash leaves the earlier
+    // file or the whole new one. A file system that cannot sync still takes
+    // the day. The rename replaces whatever holds the name, a link too,
+    // without following it.
+    bool place()
+    {
+        while (::fdatasync(m_fd) != 0 && errno == EINTR) {
+        }
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        m_placed = closed == 0 && std::rename(m_name.constData(), m_final.constData()) == 0;
+        return m_placed;
+    }
+
+private:
+    QByteArray m_final;
+    QByteArray m_name;
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_placed = false;
+};
 
 } // namespace
 
@@ -118,13 +197,28 @@ bool writeDayFile(const QString &path, const QStringList &sentences, qsizetype f
 {
     from = qMax<qsizetype>(from, 0);
     to = qMin<qsizetype>(to, sentences.size() - 1);
+    const QByteArray name = QFile::encodeName(path);
+    // The name itself, never what a link there points at: only a regular
+    // file is a day file of ours. In a folder others can write to, a link
+    // planted there must not turn a download into a write to any file the
+    // user may write.
+    struct stat existing;
+    const bool ours = ::lstat(name.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     // A day with nothing in it (a transfer restarted or cut short) must not
     // wipe out a file of that name: it may hold a whole day from before.
-    if (from > to && QFileInfo(path).isFile())
+    if (from > to && ours)
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A day file the user may not write stays as it is.
+    if (ours && ::access(name.constData(), W_OK) != 0)
         return false;
+    // A new file gets the usual permissions, the umask applied; a file
+    // replaced keeps its own, and the copy is the owner's alone until then.
+    DayFileDraft file(name, ours ? 0600 : 0666);
+    if (!file.isOpen())
+        return false;
+    // A file system without modes (a FAT stick) takes the day all the same.
+    if (ours)
+        (void)::fchmod(file.fd(), existing.st_mode & 0777);
 
     // The sentences came in one byte to one character; each goes back out
     // the same way, so the file holds exactly what the logger sent.
@@ -138,19 +232,12 @@ bool writeDayFile(const QString &path, const QStringList &sentences, qsizetype f
         for (const QChar c : s)
             *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
         if (chunk.size() >= kWriteChunk || i == to) {
-            if (file.write(chunk) != chunk.size())
-                return false; // the unfinished copy goes with the QSaveFile
+            if (!file.write(chunk.constData(), chunk.size()))
+                return false; // the unfinished copy goes with the draft
             chunk.resize(0);
         }
     }
-    // This Qt's commit() renames the file into place even when the last
-    // buffered bytes failed to go out on closing; flushing first catches
-    // that.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return file.place();
 }
 
 bool pathExists(const QString &name)

@@ -42,6 +42,8 @@ QString dayFilePath(const QString &folder, const QDateTime &dayTime);
 // a complete one: a failure to create, write or rename leaves any earlier
 // file of that name as it was. An empty range never replaces an existing
 // file: it is left as it is, and counts as written. False on any failure.
+// The last component of path is never followed: a link there, dangling or
+// not, is replaced by the day's file, and what it points at stays as it was.
 bool writeDayFile(const QString &path, const QStringList &sentences, qsizetype from, qsizetype to);
 
 // True when something exists under name, relative names taken from the

@@ -222,6 +222,7 @@ private slots:
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
     void filesReadByGpsbabel();
+    void linksUnderDayNamesAreReplaced();
 };
 
 // Downloads log their commands and replies: too much to read on a failure.
@@ -1162,6 +1163,42 @@ void TestDownload::filesReadByGpsbabel()
         QCOMPARE(rows.size(), file.second);
         QVERIFY2(rows.first().contains(file.first.mid(8, 10).replace('-', '/').toLatin1()), rows.first().constData());
     }
+}
+
+// Links planted in the data folder under two days' names, one to a file
+// elsewhere and one dangling: each is replaced by its day's file, and
+// nothing is written through them.
+void TestDownload::linksUnderDayNamesAreReplaced()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 23, 58, 0), 200, 2); // two days
+    rig.setLines(track);
+    QTemporaryDir elsewhere;
+    QFile target(elsewhere.filePath("target"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("not the logger's");
+    target.close();
+    const QString day27 = QStringLiteral("Varnelo_2012-08-27-23-58-00.nmea");
+    const QString day28 = QStringLiteral("Varnelo_2012-08-28-00-00-00.nmea");
+    QVERIFY(QFile::link(target.fileName(), rig.folder.filePath(day27)));
+    QVERIFY(QFile::link(elsewhere.filePath("missing"), rig.folder.filePath(day28)));
+    QVERIFY(rig.download());
+    QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
+
+    for (const QString &name : {day27, day28})
+        QVERIFY2(!QFileInfo(rig.folder.filePath(name)).isSymLink(), qPrintable(name));
+    const auto from = [&](std::size_t i, std::size_t j) {
+        QByteArray out;
+        for (std::size_t k = i; k < j; ++k)
+            out += QByteArray::fromStdString(track[k]) + "\r\n";
+        return out;
+    };
+    const std::size_t day28Start = 2 * 60 + 1; // after the GPGGA of the 28th's first fix
+    const Files got = rig.files();
+    QCOMPARE(got.keys(), (QStringList{day27, day28}));
+    QVERIFY(got[day27] == from(0, day28Start));
+    QVERIFY(got[day28] == from(day28Start, track.size()));
+    QCOMPARE(filesIn(elsewhere.path()), (Files{{"target", "not the logger's"}}));
 }
 
 QTEST_MAIN(TestDownload)

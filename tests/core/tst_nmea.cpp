@@ -9,6 +9,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 class TestNmea : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ private slots:
     void dayFileName();
     void writeDayFileKeepsBytes();
     void writeDayFileReplacesOnlyWhole();
+    void writeDayFileReplacesALink_data();
+    void writeDayFileReplacesALink();
     void estimate_data();
     void estimate();
     void progress();
@@ -38,6 +42,19 @@ QString sentence(const char *text)
 
 const char *const kRmc = "GPRMC,140305.000,A,4807.038,N,01131.000,E,022.4,084.4,270812,003.1,W,A*1D";
 const char *const kGga = "GPGGA,140305.000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*5C";
+
+// The permission bits of the name itself, a link not followed.
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// Everything in a folder, hidden names too.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+}
 
 } // namespace
 
@@ -242,10 +259,80 @@ void TestNmea::writeDayFileReplacesOnlyWhole()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("earlier"));
     old.close();
-    // Replaced by a complete one.
+    // Replaced by a complete one, with the permissions the earlier had.
+    QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(writeDayFile(path, {sentence(kGga)}, 0, 0));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), sentence(kGga).toLatin1());
+    QCOMPARE(modeOf(path), mode_t(0640));
+}
+
+// A link planted under the day's name is not ours: it is replaced by the
+// day's own file, and the file it points at is never written. The folder
+// itself may be a link, the user's choice, and is followed.
+void TestNmea::writeDayFileReplacesALink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("emptyDay");
+    QTest::addColumn<bool>("linkedFolder");
+
+    QTest::newRow("link to a file") << true << false << false;
+    QTest::newRow("dangling link") << false << false << false;
+    QTest::newRow("link to a file, empty day") << true << true << false;
+    QTest::newRow("dangling link, empty day") << false << true << false;
+    QTest::newRow("link to a file, folder reached through a link") << true << false << true;
+}
+
+void TestNmea::writeDayFileReplacesALink()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(bool, emptyDay);
+    QFETCH(bool, linkedFolder);
+    QTemporaryDir dir;
+    QDir top(dir.path());
+    QVERIFY(top.mkdir(QStringLiteral("data")) && top.mkdir(QStringLiteral("elsewhere")));
+    const QString target = dir.filePath(QStringLiteral("elsewhere/target"));
+    if (targetExists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not the logger's");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString day = dir.filePath(QStringLiteral("data/day.nmea"));
+    QVERIFY(QFile::link(target, day));
+    QString folder = dir.filePath(QStringLiteral("data"));
+    if (linkedFolder) {
+        QVERIFY(QFile::link(folder, dir.filePath(QStringLiteral("via"))));
+        folder = dir.filePath(QStringLiteral("via"));
+    }
+
+    const QStringList list = {sentence(kGga), sentence(kRmc)};
+    const mode_t mask = umask(022);
+    const bool written = writeDayFile(folder + QLatin1String("/day.nmea"), list, emptyDay ? 2 : 0, 1);
+    umask(mask);
+    QVERIFY(written);
+
+    const QFileInfo info(day);
+    QVERIFY(!info.isSymLink());
+    QVERIFY(info.isFile());
+    // A new file's permissions, not those of the file the link named.
+    QCOMPARE(modeOf(day), mode_t(0644));
+    QFile f(day);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), emptyDay ? QByteArray() : (sentence(kGga) + sentence(kRmc)).toLatin1());
+    f.close();
+    QCOMPARE(entriesOf(dir.filePath(QStringLiteral("data"))), QStringList{QStringLiteral("day.nmea")});
+    const QStringList elsewhere = entriesOf(dir.filePath(QStringLiteral("elsewhere")));
+    if (targetExists) {
+        QCOMPARE(elsewhere, QStringList{QStringLiteral("target")});
+        QFile t(target);
+        QVERIFY(t.open(QIODevice::ReadOnly));
+        QCOMPARE(t.readAll(), QByteArray("not the logger's"));
+        QCOMPARE(modeOf(target), mode_t(0600));
+    } else {
+        QVERIFY(elsewhere.isEmpty());
+    }
 }
 
 void TestNmea::estimate_data()
