@@ -55,6 +55,15 @@ QByteArray bytes(const QStringList &sentences)
     return out;
 }
 
+// What the logger got, each command with its line speed: "#ver\n@4800".
+std::vector<std::string> commandsAtSpeed(const SimulatedLogger &sim)
+{
+    std::vector<std::string> sent;
+    for (const auto &c : sim.commands())
+        sent.push_back(c.text + "@" + std::to_string(c.baud));
+    return sent;
+}
+
 // Every file in the folder with its bytes.
 Files filesIn(const QString &folder)
 {
@@ -718,10 +727,7 @@ void TestDownload::otherDevicesLeaveTheTransferAlone()
     QCOMPARE(widget<QComboBox>(rig.w(), "portName_comboBox")->currentText(),
              QStringLiteral("    ") + QString::fromStdString(rig.sim.devicePath()));
 
-    std::vector<std::string> sent;
-    for (const auto &c : rig.sim.commands())
-        sent.push_back(c.text + "@" + std::to_string(c.baud));
-    QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
+    QCOMPARE(commandsAtSpeed(rig.sim), (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
     QVERIFY(rig.filesHold(track));
     QCOMPARE(rig.files().size(), 2);
 }
@@ -782,10 +788,7 @@ void TestDownload::secondCopyLeavesTheTransferAlone()
     const bool stillDownloading = MainWindowProbe::isDownloading(rig.w());
 
     QVERIFY(QTest::qWaitFor([&] { return !rig.dialogs.texts().isEmpty(); }, 20000));
-    std::vector<std::string> sent;
-    for (const auto &c : rig.sim.commands())
-        sent.push_back(c.text + "@" + std::to_string(c.baud));
-    QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
+    QCOMPARE(commandsAtSpeed(rig.sim), (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200"}));
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
     QVERIFY(rig.filesHold(track));
 
@@ -922,10 +925,7 @@ void TestDownload::loggerStartingOverSavesOneCleanDownload()
     rig.sim.setRestartAfterDataBytes((long long)nmea::wireSize({track.begin(), track.begin() + halfway}));
     QVERIFY(rig.download());
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
-    std::vector<std::string> sent;
-    for (const auto &c : rig.sim.commands())
-        sent.push_back(c.text + "@" + std::to_string(c.baud));
-    QCOMPARE(sent, (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200", "#down\n@115200"}));
+    QCOMPARE(commandsAtSpeed(rig.sim), (std::vector<std::string>{"#ver\n@4800", "#down\n@4800", "#down\n@115200", "#down\n@115200"}));
     const Files got = filesIn(again.path());
     QVERIFY2(got == clean, qPrintable(describe(got) + QStringLiteral(" against ") + describe(clean)));
 }
