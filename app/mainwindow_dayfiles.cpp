@@ -3,7 +3,6 @@
 #include "nmea.h"
 #include "ui_mainwindow.h"
 
-
 void MainWindow::CheckGpsData(QString data)
 {
     qCDebug(lcDataLines) << data;

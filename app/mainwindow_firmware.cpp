@@ -160,8 +160,7 @@ void MainWindow::on_upload_firmware_found_finish()
     // Nothing more of the image goes out after the logger said it is done.
     release_firmware_image();
     show_box(QMessageBox::Information, tr(" "), tr("Firmware updating finished!"), QMessageBox::Ok);
-    // The dialog hid itself if the whole file was counted, but a finish that
-    // comes earlier would leave it on screen, blocking the window.
+    // The dialog has stayed up, full or not, until this answer.
     close_pd();
 }
 
