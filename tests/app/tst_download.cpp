@@ -131,6 +131,20 @@ struct Rig : LoggerWindow
 
     void click() { widget<QPushButton>(w(), "download_pushButton")->click(); }
 
+    // Starts the download of a track over midnight at the serial line's
+    // pace, about 2.5 s, and returns the track once the transfer runs
+    // (nothing when it does not).
+    std::vector<std::string> startPacedDownload()
+    {
+        const auto track = nmea::track(QDateTime(QDate(2012, 8, 27), QTime(23, 59, 0), Qt::UTC), 200, 1);
+        setLines(track);
+        sim.setDownloadPace(11520);
+        click();
+        if (!QTest::qWaitFor([&] { return MainWindowProbe::isDownloading(w()); }, 5000))
+            return {};
+        return track;
+    }
+
     // Clicks Data Download and waits for the message that ends the transfer
     // and for the progress dialog to go.
     bool download(int timeoutMs = 30000)
@@ -714,11 +728,8 @@ void TestDownload::anotherLoggerLeftWhenOursIsUnplugged()
 void TestDownload::otherDevicesLeaveTheTransferAlone()
 {
     Rig rig;
-    const auto track = nmea::track(utc(27, 23, 59, 0), 200, 1); // about 2.5 s at the line's pace
-    rig.setLines(track);
-    rig.sim.setDownloadPace(11520);
-    rig.click();
-    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+    const auto track = rig.startPacedDownload();
+    QVERIFY(!track.empty());
     rig.ports.addPort(QStringLiteral("/dev/ttyS9"), 0x1a86, 0x7523, QStringLiteral("other"));
     QTest::qWait(400);
     rig.ports.removePort(QStringLiteral("/dev/ttyS9"));
@@ -738,11 +749,8 @@ void TestDownload::otherDevicesLeaveTheTransferAlone()
 void TestDownload::secondCopyLeavesTheTransferAlone()
 {
     Rig rig;
-    const auto track = nmea::track(utc(27, 23, 59, 0), 200, 1); // about 2.5 s at the line's pace
-    rig.setLines(track);
-    rig.sim.setDownloadPace(11520);
-    rig.click();
-    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+    const auto track = rig.startPacedDownload();
+    QVERIFY(!track.empty());
 
     QTemporaryDir workdir;
     QVERIFY(workdir.isValid());
@@ -806,11 +814,8 @@ void TestDownload::secondCopyLeavesTheTransferAlone()
 void TestDownload::portInErrorWhileTheLoggerAnswers()
 {
     Rig rig;
-    const auto track = nmea::track(utc(27, 23, 59, 0), 200, 1);
-    rig.setLines(track);
-    rig.sim.setDownloadPace(11520);
-    rig.click();
-    QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
+    const auto track = rig.startPacedDownload();
+    QVERIFY(!track.empty());
     const QString device = QString::fromStdString(rig.sim.devicePath());
     QVERIFY(QTest::qWaitFor([&] {
         interruptPortRead(device);
