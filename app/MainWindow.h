@@ -16,6 +16,7 @@
 class QBuffer;
 class QFile;
 class QProgressDialog;
+class QCloseEvent;
 class QTimerEvent;
 class QextSerialEnumerator;
 class Ui_MainWindow;
@@ -47,6 +48,9 @@ public:
 
 protected:
     void timerEvent(QTimerEvent *e) override;
+    // Notes a close that went through: a start still in its waits sends
+    // nothing once its window is gone.
+    void closeEvent(QCloseEvent *e) override;
 
 signals:
     void found_ver(QString data);
@@ -123,6 +127,8 @@ private:
     void take_data_line(const QString &data);
     // Delivers the reply lines already received but still queued.
     void take_queued_replies();
+    // The port list and the Check Info of one refresh.
+    void refresh_port_list();
 
     Ui_MainWindow *ui;
     QAsyncSerial serial;
@@ -154,9 +160,21 @@ private:
     QElapsedTimer clock;
     // Ticks since the erase last showed a sign of life.
     int erase_ticks;
-    // True while the watchdog's time-out recovery runs; replies that arrive
-    // meanwhile are dropped.
+    // True while the watchdog's time-out recovery runs: a tick that comes
+    // meanwhile starts no second one.
     bool timing_out;
+    // True while the recovery drops the lines of the opening that timed
+    // out: those read before it closed the port.
+    bool dropping_replies = false;
+    // The waits serve every event, so the same trigger can come again inside
+    // them. Each of these marks a handler under way; its repeat joins it (or,
+    // for a refresh, runs once after it) instead of nesting a level deeper.
+    bool connect_reopening = false;
+    bool refreshing = false;
+    bool refresh_again = false;
+    bool erase_ending = false;
+    // The window has been closed: nothing more goes to the logger.
+    bool window_closed = false;
     // The status pictures by resource path, each drawn once.
     QHash<QString, QPixmap> status_pixmaps;
     // The texts of the boxes of show_box() open now.

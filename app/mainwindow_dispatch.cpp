@@ -4,10 +4,10 @@
 
 void MainWindow::onLineReceived(QString data)
 {
-    // Once the wait has run out, the time-out is the outcome: a reply that
-    // comes while its recovery runs (its waits serve the line) ends nothing
+    // Once the wait has run out, the time-out is the outcome: a line of the
+    // opening that timed out, handled in the recovery's waits, ends nothing
     // of its own, and no end may be told after the time-out has begun.
-    if (timing_out) {
+    if (dropping_replies) {
         qCDebug(lcDataLines) << "after the time-out:" << data;
         return;
     }

@@ -45,13 +45,13 @@ void MainWindow::on_download_pushButton_clicked()
     // The version and memory replies are normally handled in here.
     ao_sleep();
     last_day_time = firstDayMarker();
-    if (!serial.isOpen())
+    if (!serial.isOpen() || window_closed)
         return;
 
     if (!pathExists(ui->lineEdit_Gps_Data_path->currentText())) {
         qCDebug(lcWindow) << "Gps Data Path no set ";
         const QString folder = askForFolder(this, tr("Open Directory"), QStringLiteral("/home"));
-        if (folder.isEmpty())
+        if (folder.isEmpty() || window_closed)
             return;
         ui->lineEdit_Gps_Data_path->insertItem(0, folder);
         ui->lineEdit_Gps_Data_path->setCurrentIndex(0);
@@ -65,7 +65,17 @@ void MainWindow::on_download_pushButton_clicked()
 
 void MainWindow::on_found_connect()
 {
-    if (!init_serialport(ui->portName_comboBox->currentText(), 115200))
+    // A logger that says "#connect" again while the re-open for the last one
+    // waits asks for the same thing; a burst of them would otherwise nest a
+    // re-open in the wait of each one before.
+    if (connect_reopening) {
+        qCDebug(lcWindow) << "#connect again while its re-open runs: the same request";
+        return;
+    }
+    connect_reopening = true;
+    const bool opened = init_serialport(ui->portName_comboBox->currentText(), 115200);
+    connect_reopening = false;
+    if (!opened)
         return;
     day_start_index = 0;
     day_file_name = QStringLiteral(" ");

@@ -44,14 +44,17 @@ void MainWindow::on_found_starterase()
 
 void MainWindow::on_found_erasecomplete()
 {
-    // A repeat while the ending's box is open ends nothing more: the first
-    // one's Check Info follows once the box is closed.
-    const QString completed = tr("Erase memory completed!");
-    if (box_already_open(completed))
+    // A repeat while the ending runs (its box, its waits, its Check Info)
+    // ends nothing more: the first one's Check Info is the one that follows.
+    if (erase_ending) {
+        qCDebug(lcWindow) << "erase end repeated while it is told: nothing more";
         return;
+    }
+    erase_ending = true;
     close_pd();
-    show_box(QMessageBox::Information, QString(), completed, QMessageBox::Ok);
+    show_box(QMessageBox::Information, QString(), tr("Erase memory completed!"), QMessageBox::Ok);
     ui->flashmemory_progressBar->reset();
     ao_sleep();
     on_checkinfo_pushButton__clicked();
+    erase_ending = false;
 }

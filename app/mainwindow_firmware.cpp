@@ -10,11 +10,38 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Far above any image for the logger: the whole file is read into memory
 // before anything goes out, and a file picked by mistake must not fill it.
 const qint64 kFirmwareMaxBytes = qint64(64) * 1024 * 1024;
+
+// Opens path for reading if it names a regular file: a descriptor, or -1.
+// Anything else is no image, and opening it could hold the window for good
+// (a FIFO nobody writes to blocks in open) or stir a device; so the name is
+// looked at first, and the open that follows cannot wait and checks again
+// what it opened.
+int openRegularFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0
+        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 } // namespace
 
@@ -39,14 +66,18 @@ void MainWindow::on_firmware_upgrade_pushButton_clicked()
     reset_download();
 
     const QString openFailed = tr("Open firmware file failed! Please check the firmware file path.");
-    if (!QFile::exists(ui->lineEdit_firmware_upgrade_path->text())) {
+    const QString path = ui->lineEdit_firmware_upgrade_path->text();
+    if (!QFile::exists(path)) {
         refuse_firmware_file(openFailed, "open firmware file failed !!");
         return;
     }
     qCDebug(lcWindow) << "write  port in open at speed: " << baud_rate;
 
-    firmware_file = new QFile(ui->lineEdit_firmware_upgrade_path->text());
-    if (!firmware_file->open(QIODevice::ReadOnly)) {
+    firmware_file = new QFile(path);
+    const int fd = openRegularFile(path);
+    if (fd < 0 || !firmware_file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         release_firmware_file();
         refuse_firmware_file(openFailed, "open firmware file failed !!");
         return;

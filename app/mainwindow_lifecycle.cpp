@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -120,6 +121,15 @@ void MainWindow::close_pd()
         qCDebug(lcWindow) << "pd set null!!";
     } else {
         qCDebug(lcWindow) << "pd is null!!";
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    QMainWindow::closeEvent(e);
+    if (e->isAccepted()) {
+        window_closed = true;
+        qCDebug(lcWindow) << "window closed";
     }
 }
 

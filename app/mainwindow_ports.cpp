@@ -11,10 +11,16 @@ bool MainWindow::init_serialport(QString port, int speed)
     ao_sleep();
     // The port box shows four blanks before each device path.
     const QString device = port.mid(4, port.length() - 4);
-    if (serial.isOpen()) {
+    if (serial.isOpen() && !window_closed) {
         setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
         serial.close();
         ao_sleep();
+    }
+    // A window closed during the waits takes its action with it: what the
+    // action would send next must not reach the logger.
+    if (window_closed) {
+        qCDebug(lcWindow) << "window closed: port not opened";
+        return false;
     }
     baud_rate = speed;
     serial.open(device, speed);
@@ -51,6 +57,25 @@ void MainWindow::tell_check_cable()
 }
 
 void MainWindow::UpdateSerialEnumerator()
+{
+    // A device event while a refresh waits (its re-open, a box) would start
+    // one a level deeper, and a port that flaps would nest them without end.
+    // The refresh runs once more after this one instead, with the list as it
+    // stands then.
+    if (refreshing) {
+        refresh_again = true;
+        qCDebug(lcWindow) << "refresh under way: the list is read again after it";
+        return;
+    }
+    refreshing = true;
+    do {
+        refresh_again = false;
+        refresh_port_list();
+    } while (refresh_again);
+    refreshing = false;
+}
+
+void MainWindow::refresh_port_list()
 {
     ui->portName_comboBox->clear();
     const QList<QextPortInfo> ports = QextSerialEnumerator::getPorts();

@@ -89,19 +89,26 @@ void MainWindow::timerEvent(QTimerEvent *e)
         return;
 
     // The recovery serves events (the re-open's waits, the box); a tick that
-    // reached the window meanwhile must not start a second one, and a reply
-    // that arrives meanwhile is dropped.
+    // reached the window meanwhile must not start a second one. Once it has
+    // begun the time-out is the outcome: the lines of the opening that timed
+    // out, read until the recovery has closed the port, are dropped.
     timing_out = true;
+    dropping_replies = true;
     close_pd();
     // An upgrade given up is over: a late request must send nothing of it.
     release_firmware_image();
     on_stop_Button_clicked();
-    show_box(QMessageBox::Critical, tr("open port failed!"), tr("Connect Device Time Out failed!"),
-             QMessageBox::Abort);
-    // A running download is abandoned; the days already written stay.
+    take_queued_replies();
+    dropping_replies = false;
+    // A running download is abandoned; the days already written stay. At
+    // rest before the box: a later opening made while it is open (a device
+    // plugged in) is answered as at any other time, and finds nothing of
+    // the abandoned transfer to end.
     reset_download();
     work_state = QStringLiteral("ready");
     count->reset();
+    show_box(QMessageBox::Critical, tr("open port failed!"), tr("Connect Device Time Out failed!"),
+             QMessageBox::Abort);
     timing_out = false;
 }
 

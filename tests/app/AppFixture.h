@@ -69,6 +69,48 @@ inline void clickThroughTheWindow(QWidget &window, QWidget *button)
                       button->mapTo(&window, button->rect().center()));
 }
 
+// Runs action once, the first time after arm() that the window writes a
+// diagnostic holding text: at that point of its code, where no event is
+// served. Every message goes on to the handler before this one.
+class OnDiagnostic
+{
+public:
+    OnDiagnostic(const QString &text, std::function<void()> action)
+        : m_text(text), m_action(std::move(action))
+    {
+        current = this;
+        previous = qInstallMessageHandler(&OnDiagnostic::handle);
+    }
+    ~OnDiagnostic()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    OnDiagnostic(const OnDiagnostic &) = delete;
+    OnDiagnostic &operator=(const OnDiagnostic &) = delete;
+
+    void arm() { m_armed = true; }
+    bool fired() const { return m_fired; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (current && current->m_armed && message.contains(current->m_text)) {
+            current->m_armed = false;
+            current->m_fired = true;
+            current->m_action();
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+    static inline OnDiagnostic *current = nullptr;
+    static inline QtMessageHandler previous = nullptr;
+    const QString m_text;
+    std::function<void()> m_action;
+    bool m_armed = false;
+    bool m_fired = false;
+};
+
 // A logger the port list shows as the logger's vendor.
 inline PortLine loggerPort(const SimulatedLogger &sim)
 {

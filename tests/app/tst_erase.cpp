@@ -32,44 +32,6 @@ struct ReadyLogger : LoggerWindow
     }
 };
 
-// Hangs the logger up the moment the window reports its port open (its
-// diagnostic "open port finish !!"), once armed: between the re-open for a
-// command and the command's write, where no event is served. Every message
-// goes on to the handler before it.
-class HangUpOnOpen
-{
-public:
-    explicit HangUpOnOpen(SimulatedLogger &sim) : m_sim(sim)
-    {
-        current = this;
-        previous = qInstallMessageHandler(&HangUpOnOpen::handle);
-    }
-    ~HangUpOnOpen()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    void arm() { m_armed = true; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (current->m_armed && message.contains(QLatin1String("open port finish !!"))) {
-            current->m_armed = false;
-            current->m_sim.hangUp();
-        }
-        if (previous)
-            previous(type, context, message);
-    }
-    static HangUpOnOpen *current;
-    static QtMessageHandler previous;
-    SimulatedLogger &m_sim;
-    bool m_armed = false;
-};
-
-HangUpOnOpen *HangUpOnOpen::current = nullptr;
-QtMessageHandler HangUpOnOpen::previous = nullptr;
-
 std::vector<std::string> texts(const std::vector<SimulatedLogger::Command> &commands)
 {
     std::vector<std::string> out;
@@ -301,7 +263,9 @@ void TestErase::failedWriteTellsTheUser()
     const QString before = MainWindowProbe::workState(w);
     QCOMPARE(before, QStringLiteral("complete"));
     f.dialogs.clear();
-    HangUpOnOpen hangUp(f.sim);
+    // Between the re-open for the command and its write, where no event is
+    // served.
+    OnDiagnostic hangUp(QStringLiteral("open port finish !!"), [&] { f.sim.hangUp(); });
     hangUp.arm();
     f.dialogs.queueAnswer(QMessageBox::Yes);
     f.clickErase();

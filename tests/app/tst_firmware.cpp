@@ -16,6 +16,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
 namespace {
 
 // Every progress dialog shown: its maximum and every value it took.
@@ -247,6 +256,11 @@ void TestFirmware::startChecks_data()
     QTest::newRow("no file") << true << "missing" << kOpenFailed;
     QTest::newRow("empty path box after a cancelled dialog") << true << "cancelled" << kOpenFailed;
     QTest::newRow("does not open") << true << "folder" << kOpenFailed;
+    // Only a regular file is an image; opening one of these must not hold
+    // the window (a FIFO nobody writes to blocks a plain open for good).
+    QTest::newRow("FIFO") << true << "fifo" << kOpenFailed;
+    QTest::newRow("device") << true << "device" << kOpenFailed;
+    QTest::newRow("socket") << true << "socket" << kOpenFailed;
     QTest::newRow("empty file") << true << "empty" << kSize;
     QTest::newRow("larger than any image") << true << "above bound" << kSize;
     // Past the size check; its stored zeros make one line without an end.
@@ -268,6 +282,19 @@ void TestFirmware::startChecks()
 
     const QByteArray good = numberedLines(5, "\r\n");
     QString path;
+    std::thread writer;
+    int socketFd = -1;
+    const auto cleanUp = qScopeGuard([&] {
+        if (writer.joinable()) {
+            // Lets a writer still waiting for a reader go.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+            writer.join();
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (socketFd >= 0)
+            ::close(socketFd);
+    });
     const auto sparse = [&](const char *name, qint64 size) {
         path = dir.filePath(QString::fromLatin1(name));
         QFile f(path);
@@ -279,6 +306,28 @@ void TestFirmware::startChecks()
         path = dir.filePath(QStringLiteral("missing.bin"));
     } else if (file == QLatin1String("folder")) {
         path = dir.path();
+    } else if (file == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("fifo.hex"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        // A writer that comes once a reader has opened the FIFO, then goes:
+        // a window stuck in its open gets an empty file instead of hanging
+        // the test.
+        writer = std::thread([path] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    } else if (file == QLatin1String("device")) {
+        path = QStringLiteral("/dev/null");
+    } else if (file == QLatin1String("socket")) {
+        path = dir.filePath(QStringLiteral("socket.hex"));
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(socketFd >= 0 && size_t(name.size()) < sizeof(address.sun_path));
+        memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0);
     } else if (file == QLatin1String("empty")) {
         path = makeFirmwareFile(dir, QStringLiteral("empty.bin"), QByteArray());
     } else if (file == QLatin1String("above bound")) {
@@ -301,6 +350,8 @@ void TestFirmware::startChecks()
         path = makeFirmwareFile(dir, QStringLiteral("zero.bin"), good + QByteArray(":10\0AB\r\n", 8) + good);
     }
     Rig rig(withLogger);
+    // A device such as /dev/null is open elsewhere in the process already.
+    const int heldBefore = path.isEmpty() ? 0 : openDescriptors(path);
     if (file == QLatin1String("cancelled")) {
         rig.pathBox()->setText(makeFirmwareFile(dir, QStringLiteral("kept.bin"), "line\n"));
         widget<QPushButton>(*rig.w, "firmware_upgrade_path_pushButton")->click();
@@ -320,7 +371,7 @@ void TestFirmware::startChecks()
     if (withLogger)
         QCOMPARE(rig.sim.lineBaud(), 115200u);
     if (!path.isEmpty())
-        QCOMPARE(openDescriptors(path), 0);
+        QCOMPARE(openDescriptors(path), heldBefore);
 
     // Nothing of a refused file goes out on a later request either.
     invokeLine(*rig.w, QStringLiteral("@lok"));

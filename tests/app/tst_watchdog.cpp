@@ -95,6 +95,7 @@ private slots:
     void upgradeGoesOnWhileTheLineAnswersInError();
     void endCaughtByTheTimeOut_data();
     void endCaughtByTheTimeOut();
+    void laterOpeningAnsweredWhileTheBoxIsOpen();
 
     void silentLoggerTimesOut();
 };
@@ -463,18 +464,25 @@ void TestWatchdog::endCaughtByTheTimeOut_data()
 {
     QTest::addColumn<QString>("transfer");
     QTest::addColumn<QString>("end");
-    QTest::newRow("download") << "download" << "#downcomplete";
-    QTest::newRow("erase") << "erase" << "#erasecomplete";
-    QTest::newRow("upgrade") << "upgrade" << "@lcomplete";
+    QTest::addColumn<bool>("asThePortCloses");
+    const char *const ends[][2] = {
+        {"download", "#downcomplete"}, {"erase", "#erasecomplete"}, {"upgrade", "@lcomplete"}};
+    for (const auto &e : ends) {
+        QTest::newRow(e[0]) << e[0] << e[1] << false;
+        QTest::newRow(QByteArray(e[0]) + ", read as the port closes") << e[0] << e[1] << true;
+    }
 }
 
-// The logger's end of a transfer arrives once the time-out has begun, in the
-// wait of its re-open while the port is still open: the time-out is the
-// outcome. The end shows no box of its own, writes no file and runs nothing.
+// The logger's end of a transfer arrives once the time-out has begun: in the
+// wait of its re-open while the port is still open, or read on the
+// recovery's own opening just before it closes the port, still queued then.
+// The time-out is the outcome. The end shows no box of its own, writes no
+// file and runs nothing.
 void TestWatchdog::endCaughtByTheTimeOut()
 {
     QFETCH(QString, transfer);
     QFETCH(QString, end);
+    QFETCH(bool, asThePortCloses);
 
     LoggerWindow f([](SimulatedLogger &sim) { sim.setEraseMs(-1); });
     MainWindow &w = f.w();
@@ -511,11 +519,21 @@ void TestWatchdog::endCaughtByTheTimeOut()
         MainWindowProbe::tick(w);
     bool duringTheTimeOut = false;
     QObject injector;
-    QTimer::singleShot(0, &injector, [&] {
-        duringTheTimeOut = !f.dialogs.texts().contains(QString::fromLatin1(kTimeOutText))
-            && MainWindowProbe::portOpen(w);
-        invokeLine(w, end);
+    // The recovery opens the port once more and closes it at once: a line
+    // the reader took meanwhile is still queued when it is closed.
+    OnDiagnostic readOnTheLastOpening(QStringLiteral("open port finish !!"), [&] {
+        duringTheTimeOut = !f.dialogs.texts().contains(QString::fromLatin1(kTimeOutText));
+        QMetaObject::invokeMethod(&w, "onLineReceived", Qt::QueuedConnection, Q_ARG(QString, end));
     });
+    if (asThePortCloses) {
+        readOnTheLastOpening.arm();
+    } else {
+        QTimer::singleShot(0, &injector, [&] {
+            duringTheTimeOut = !f.dialogs.texts().contains(QString::fromLatin1(kTimeOutText))
+                && MainWindowProbe::portOpen(w);
+            invokeLine(w, end);
+        });
+    }
     MainWindowProbe::tick(w);
     QVERIFY(duringTheTimeOut);
 
@@ -526,6 +544,45 @@ void TestWatchdog::endCaughtByTheTimeOut()
     QVERIFY(!MainWindowProbe::progressDialog(w));
     QVERIFY(!MainWindowProbe::upgrading(w));
     QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("ready"));
+}
+
+// While the time-out's box is still open, a device plugged in refreshes the
+// port list, and its Check Info re-opens the logger's port: what the logger
+// answers on that opening is taken as at any other time.
+void TestWatchdog::laterOpeningAnsweredWhileTheBoxIsOpen()
+{
+    SilentLogger f;
+    MainWindow &w = f.w();
+    w.show();
+    QLabel *version = widget<QLabel>(w, "version_label");
+    emit w.found_ready(QStringLiteral("ready"), QStringLiteral("reply"));
+    MainWindowProbe::tick(w, 50);
+    QVERIFY(f.dialogs.texts().isEmpty());
+
+    // The user leaves the box open until the new version shows, or a while.
+    f.dialogs.holdAnswersUntil([&] { return version->text() == QLatin1String("V9.9"); }, 5000);
+    bool plugged = false;
+    QTimer plugIn;
+    QObject::connect(&plugIn, &QTimer::timeout, &plugIn, [&] {
+        if (plugged || !f.dialogs.texts().contains(QString::fromLatin1(kTimeOutText)))
+            return;
+        plugged = true;
+        f.sim.setVersion("V9.9");
+        f.sim.setSilent(false);
+        // Some other device: the event is the test's, the list stays.
+        QextPortInfo other;
+        other.portName = QStringLiteral("/dev/ttyS-other");
+        other.vendorID = 0x0403;
+        QMetaObject::invokeMethod(&w, "on_DeviceDiscovered", Qt::DirectConnection,
+                                  Q_ARG(QextPortInfo, other));
+    });
+    plugIn.start(0);
+    MainWindowProbe::tick(w);
+    QVERIFY(plugged);
+    QCOMPARE(version->text(), QStringLiteral("V9.9"));
+    QCOMPARE(f.dialogs.texts(), QStringList{QString::fromLatin1(kTimeOutText)});
+    QTRY_COMPARE(MainWindowProbe::workState(w), QStringLiteral("complete"));
+    QVERIFY(MainWindowProbe::portOpen(w));
 }
 
 void TestWatchdog::silentLoggerTimesOut()
