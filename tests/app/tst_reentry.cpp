@@ -297,6 +297,8 @@ void TestReentry::closeDuringTheStartSendsNothing()
     QVERIFY(!w.isVisible());
 
     letTheLineSettle();
+    // Only a Check Info that was done before the close has asked.
+    QCOMPARE(count(f.sim, "#ver\n"), wait == QLatin1String("reopened") ? 1 : 0);
     QCOMPARE(count(f.sim, "#erase\n"), 0);
     QCOMPARE(count(f.sim, "#down\n"), 0);
     QVERIFY(f.sim.firmwareReceived().empty());
