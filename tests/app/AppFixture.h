@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -52,13 +53,21 @@ inline void invokeLine(MainWindow &w, const QString &line)
 
 // What a user does to be rid of a dialog: the window manager's close request
 // (its title-bar button), delivered to the window as Qt delivers it from
-// the window system, then Escape.
-inline void tryToWaveAway(QWidget *dialog)
+// the window system, then Escape. Returns which of them took the dialog
+// away, or nothing while it stays up. Watched through a guard, as a dialog
+// that goes may be deleted at once.
+inline QString tryToWaveAway(QWidget *dialog)
 {
+    const QPointer<QWidget> watched(dialog);
     QCloseEvent close;
     QSpontaneKeyEvent::setSpontaneous(&close);
     QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+    if (!watched || !watched->isVisible())
+        return QStringLiteral("the close request took it away");
     QTest::keyClick(dialog, Qt::Key_Escape);
+    if (!watched || !watched->isVisible())
+        return QStringLiteral("Escape took it away");
+    return QString();
 }
 
 // A click on a button of the main window as the window system brings it: a

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "MainWindowProbe.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -178,17 +179,18 @@ void TestErase::dialogCannotBeWavedAway()
     f.clickErase();
     MainWindow &w = f.w();
     QTRY_COMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/doing.ICO"))); // "#StartErase"
-    QProgressDialog *pd = MainWindowProbe::progressDialog(w);
+    // Guarded: the window deletes the dialog when the erase ends.
+    const QPointer<QProgressDialog> pd = MainWindowProbe::progressDialog(w);
     QVERIFY(pd && pd->isVisible());
     f.sim.clear();
     f.dialogs.clear();
 
-    tryToWaveAway(pd);
+    QCOMPARE(tryToWaveAway(pd), QString());
     clickThroughTheWindow(w, widget<QPushButton>(w, "checkinfo_pushButton_"));
     MainWindowProbe::tick(w, 20); // 4 s of the dialog's steps
     QTest::qWait(100);
-    QVERIFY(pd->isVisible());
-    QCOMPARE(MainWindowProbe::progressDialog(w), pd);
+    QVERIFY(pd && pd->isVisible());
+    QCOMPARE(MainWindowProbe::progressDialog(w), pd.data());
     QVERIFY(f.sim.commands().empty());
 
     f.sim.sendLine("#erasecomplete");

@@ -762,20 +762,21 @@ void TestFirmware::dialogCannotBeWavedAway()
     rig.sim.setFirmwareCompleteAfter(0);
     rig.start(makeFirmwareFile(dir, QStringLiteral("whole.bin"), plain));
     QVERIFY(waitForCommands(rig.sim, 2, 5000));
-    QProgressDialog *pd = MainWindowProbe::progressDialog(*rig.w);
+    // Guarded: the window deletes the dialog when the upgrade ends.
+    const QPointer<QProgressDialog> pd = MainWindowProbe::progressDialog(*rig.w);
     QVERIFY(pd && pd->isVisible());
 
-    tryToWaveAway(pd);
+    QCOMPARE(tryToWaveAway(pd), QString());
     clickThroughTheWindow(*rig.w, widget<QPushButton>(*rig.w, "checkinfo_pushButton_"));
     QTest::qWait(100);
-    QVERIFY(pd->isVisible());
+    QVERIFY(pd && pd->isVisible());
     QCOMPARE(int(rig.sim.commands().size()), 2);
 
     rig.sim.sendLine("@lok");
     QTRY_COMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
-    tryToWaveAway(pd);
+    QCOMPARE(tryToWaveAway(pd), QString());
     QTest::qWait(100);
-    QVERIFY(pd->isVisible());
+    QVERIFY(pd && pd->isVisible());
     QCOMPARE(pd->value(), int(plain.size()));
 
     rig.sim.sendLine("@lcomplete");
