@@ -93,16 +93,20 @@ public:
     }
 
     // Synced before it takes the day's name, so a crash leaves the earlier
-    // file or the whole new one. A file system that cannot sync still takes
-    // the day. The rename replaces whatever holds the name, a link too,
-    // without following it.
+    // file or the whole new one. A sync that fails (EIO: the stick pulled
+    // out while the day sat in the page cache) loses the day; a file system
+    // that cannot sync at all still takes it. The rename replaces whatever
+    // holds the name, a link too, without following it.
     bool place()
     {
-        while (::fdatasync(m_fd) != 0 && errno == EINTR) {
-        }
+        int synced;
+        do
+            synced = ::fdatasync(m_fd);
+        while (synced != 0 && errno == EINTR);
+        const bool onDisk = synced == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
         const int closed = ::close(m_fd);
         m_fd = -1;
-        m_placed = closed == 0 && std::rename(m_name.constData(), m_final.constData()) == 0;
+        m_placed = onDisk && closed == 0 && std::rename(m_name.constData(), m_final.constData()) == 0;
         return m_placed;
     }
 

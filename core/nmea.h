@@ -39,8 +39,9 @@ QString dayFilePath(const QString &folder, const QDateTime &dayTime);
 
 // Writes sentences[from..to] (inclusive, clipped to the list) as Latin-1,
 // byte for byte what the logger sent, to path. The file is replaced only by
-// a complete one: a failure to create, write or rename leaves any earlier
-// file of that name as it was. An empty range never replaces an existing
+// a complete one: a failure to create, write, sync or rename leaves any
+// earlier file of that name as it was (a file system that cannot sync at
+// all is no failure). An empty range never replaces an existing
 // file: it is left as it is, and counts as written. False on any failure.
 // The last component of path is never followed: a link there, dangling or
 // not, is replaced by the day's file, and what it points at stays as it was.

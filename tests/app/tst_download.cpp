@@ -6,6 +6,7 @@
 #include "MainWindowProbe.h"
 #include "NmeaTrack.h"
 #include "PortReadFault.h"
+#include "SyncFault.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include <linux/capability.h>
@@ -242,6 +244,7 @@ private slots:
     void folderFailingEveryDayOpensOneBoxAtATime();
     void defaultLoggingWritesNothingPerLine();
     void readOnlyFolderLosesNothing();
+    void failedSyncLosesNothing();
     void failedWriteKeepsTheEarlierFile_data();
     void failedWriteKeepsTheEarlierFile();
     void filesReadByGpsbabel();
@@ -1088,6 +1091,28 @@ void TestDownload::readOnlyFolderLosesNothing()
     QVERIFY(rig.download());
     QCOMPARE(rig.dialogs.texts().mid(told), QStringList{kFinished});
     QCOMPARE(rig.files().size(), 2);
+}
+
+// Days the disk did not take (every sync fails, as when the stick is
+// pulled out) are not told as saved, and the earlier file stays.
+void TestDownload::failedSyncLosesNothing()
+{
+    Rig rig;
+    rig.setLines(nmea::track(utc(27, 23, 58, 0), 200, 2)); // two days
+    const QString earlier = rig.folder.filePath("Varnelo_2012-08-27-23-58-00.nmea");
+    QFile f(earlier);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("saved before");
+    f.close();
+    bool ended = false;
+    {
+        SyncFault fault(EIO);
+        ended = rig.download();
+        QVERIFY(fault.calls() > 0);
+    }
+    QVERIFY(ended);
+    QVERIFY2(toldSaveFailed(rig.dialogs.texts()), qPrintable(rig.dialogs.texts().join('|')));
+    QCOMPARE(rig.files(), (Files{{"Varnelo_2012-08-27-23-58-00.nmea", "saved before"}}));
 }
 
 // A write that fails (here at the file size limit) leaves the earlier file

@@ -1,5 +1,6 @@
 // The sentence filter, the fix date-time, the day file's name and writing,
 // and the download's size estimate, as plain functions.
+#include "SyncFault.h"
 #include "download.h"
 #include "nmea.h"
 
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <limits>
 
 #include <sys/stat.h>
@@ -27,6 +29,8 @@ private slots:
     void writeDayFileReplacesOnlyWhole();
     void writeDayFileReplacesALink_data();
     void writeDayFileReplacesALink();
+    void writeDayFileNeedsTheSync_data();
+    void writeDayFileNeedsTheSync();
     void estimate_data();
     void estimate();
     void progress();
@@ -333,6 +337,59 @@ void TestNmea::writeDayFileReplacesALink()
     } else {
         QVERIFY(elsewhere.isEmpty());
     }
+}
+
+// A day is saved only once the disk has it: a sync that fails (the stick
+// pulled out while the day sits in the page cache) loses the day, and the
+// earlier file of that name stays. A file system that cannot sync at all
+// still takes it.
+void TestNmea::writeDayFileNeedsTheSync_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("times"); // calls that fail; 0: every one
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("I/O error") << EIO << 0 << false;
+    QTest::newRow("no space") << ENOSPC << 0 << false;
+    QTest::newRow("cannot sync: EINVAL") << EINVAL << 0 << true;
+    QTest::newRow("cannot sync: ENOTSUP") << ENOTSUP << 0 << true; // EOPNOTSUPP too, the same here
+    QTest::newRow("interrupted once") << EINTR << 1 << true;
+}
+
+void TestNmea::writeDayFileNeedsTheSync()
+{
+    QFETCH(int, error);
+    QFETCH(int, times);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("day.nmea"));
+    const QString fresh = dir.filePath(QStringLiteral("fresh.nmea"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+    QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QStringList list = {sentence(kGga), sentence(kRmc)};
+    const QByteArray day = (sentence(kGga) + sentence(kRmc)).toLatin1();
+
+    bool replaced = false;
+    bool created = false;
+    int calls = 0;
+    {
+        SyncFault fault(error, times);
+        replaced = writeDayFile(path, list, 0, 1);
+        created = writeDayFile(fresh, list, 0, 1);
+        calls = fault.calls();
+    }
+    QVERIFY2(calls >= (error == EINTR ? 3 : 2), qPrintable(QString::number(calls)));
+    QCOMPARE(replaced, saved);
+    QCOMPARE(created, saved);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), saved ? day : QByteArray("earlier"));
+    old.close();
+    QCOMPARE(modeOf(path), mode_t(0640));
+    QCOMPARE(entriesOf(dir.path()), saved ? (QStringList{QStringLiteral("day.nmea"), QStringLiteral("fresh.nmea")})
+                                          : QStringList{QStringLiteral("day.nmea")});
 }
 
 void TestNmea::estimate_data()
