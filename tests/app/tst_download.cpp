@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "MainWindowProbe.h"
 #include "NmeaTrack.h"
+#include "PermissionsHonoured.h"
 #include "PortReadFault.h"
 #include "SyncFault.h"
 
@@ -24,9 +25,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using Files = QMap<QString, QByteArray>;
@@ -175,34 +174,6 @@ struct Rig : LoggerWindow
             expected += QByteArray::fromStdString(l) + "\r\n";
         return all == expected;
     }
-};
-
-// Takes away root's right to ignore file permissions on this thread, where
-// the window writes its day files, so a read-only folder is read-only.
-class PermissionsHonoured
-{
-public:
-    PermissionsHonoured()
-    {
-        if (geteuid() != 0)
-            return;
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~PermissionsHonoured()
-    {
-        if (m_dropped)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-    bool ok() const { return geteuid() != 0 || m_dropped; }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_dropped = false;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The sentence filter, the fix date-time, the day file's name and writing,
 // and the download's size estimate, as plain functions.
+#include "PermissionsHonoured.h"
 #include "SyncFault.h"
 #include "download.h"
 #include "nmea.h"
@@ -29,6 +30,8 @@ private slots:
     void writeDayFileReplacesOnlyWhole();
     void writeDayFileReplacesALink_data();
     void writeDayFileReplacesALink();
+    void writeDayFileLeavesAReadOnlyFile_data();
+    void writeDayFileLeavesAReadOnlyFile();
     void writeDayFileNeedsTheSync_data();
     void writeDayFileNeedsTheSync();
     void estimate_data();
@@ -337,6 +340,40 @@ void TestNmea::writeDayFileReplacesALink()
     } else {
         QVERIFY(elsewhere.isEmpty());
     }
+}
+
+// A day file the user may not write is refused, although the folder would
+// let it be replaced. Written without root's right to ignore permissions,
+// as a normal user writes.
+void TestNmea::writeDayFileLeavesAReadOnlyFile_data()
+{
+    QTest::addColumn<QFile::Permissions>("permissions");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("writable") << (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) << true;
+    QTest::newRow("read-only") << (QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther) << false;
+}
+
+void TestNmea::writeDayFileLeavesAReadOnlyFile()
+{
+    QFETCH(QFile::Permissions, permissions);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("day.nmea"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+    QVERIFY(old.setPermissions(permissions));
+    const mode_t mode = modeOf(path);
+
+    bool written = false;
+    QVERIFY(runHonouringPermissions([&] { written = writeDayFile(path, {sentence(kGga)}, 0, 0); }));
+    QCOMPARE(written, saved);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), saved ? sentence(kGga).toLatin1() : QByteArray("earlier"));
+    QCOMPARE(modeOf(path), mode);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("day.nmea")});
 }
 
 // A day is saved only once the disk has it: a sync that fails (the stick
