@@ -191,6 +191,7 @@ private slots:
     void multiDayTrack();
     void sameMemoryTwice();
     void noDataDownload();
+    void endRepeatedWhileItsBoxIsOpen();
     void downloadWithoutConnectIsCollected();
     void missingFolderAsksForOne();
     void cancelledFolderSendsNothing();
@@ -379,6 +380,27 @@ void TestDownload::sameMemoryTwice()
     QVERIFY(rig.download());
     QCOMPARE(rig.files(), first);
     QCOMPARE(rig.dialogs.texts(), QStringList(2, kFinished));
+}
+
+// A logger that repeats its end marker while "Data save finished!" is still
+// open: the first repeat saves the last day again, the same bytes, and opens
+// no second box; a further one finds no transfer and says so over the first.
+void TestDownload::endRepeatedWhileItsBoxIsOpen()
+{
+    Rig rig;
+    const auto track = nmea::track(utc(27, 23, 59, 0), 120, 1); // two days
+    auto sent = track;
+    sent.insert(sent.end(), 2, "#downcomplete"); // the logger's own follows
+    rig.setLines(sent);
+    rig.dialogs.holdAnswersUntil([&] { return rig.dialogs.texts().size() >= 2; }, 10000);
+    SyncFault syncs(0);
+    rig.click();
+    QTRY_VERIFY(!rig.dialogs.holding() && DialogWatcher::boxesOpen() == 0);
+    QCOMPARE(rig.dialogs.texts(), (QStringList{kFinished, kNoData}));
+    QCOMPARE(rig.dialogs.mostBoxesOpen(), 2);
+    QVERIFY(rig.filesHold(track));
+    QCOMPARE(syncs.calls(), 3); // the two days, then the last one again
+    QVERIFY(!MainWindowProbe::progressDialog(rig.w()));
 }
 
 void TestDownload::noDataDownload()

@@ -4,7 +4,8 @@
 // Makes the fsync and fdatasync calls of this process fail with one error
 // while it lives, as on a stick pulled out while its files still sit in the
 // page cache; times > 0 fails only that many calls, the later ones sync.
-// Outside it both are the C library's.
+// With error 0 none fails: the calls are only counted. Outside it both are
+// the C library's.
 //
 // SyncFault.cpp defines both functions: compiled into a test program (not
 // taken from a library, where any program's link could pick them up), they
