@@ -1026,6 +1026,13 @@ namespace {
 
 std::atomic<int> g_messages{0};
 
+// A day file saved before, holding "saved before".
+bool plantEarlier(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("saved before") == 12;
+}
+
 void countMessage(QtMsgType, const QMessageLogContext &, const QString &)
 {
     ++g_messages;
@@ -1056,10 +1063,7 @@ void TestDownload::readOnlyFolderLosesNothing()
     Rig rig;
     rig.setLines(nmea::track(utc(27, 23, 58, 0), 200, 2)); // two days
     const QString earlier = rig.folder.filePath("Varnelo_2012-08-27-23-58-00.nmea");
-    QFile f(earlier);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("saved before");
-    f.close();
+    QVERIFY(plantEarlier(earlier));
     QVERIFY(QFile::setPermissions(rig.folder.path(), QFile::ReadOwner | QFile::ExeOwner));
     bool ended = false;
     {
@@ -1093,10 +1097,7 @@ void TestDownload::failedSyncLosesNothing()
     Rig rig;
     rig.setLines(nmea::track(utc(27, 23, 58, 0), 200, 2)); // two days
     const QString earlier = rig.folder.filePath("Varnelo_2012-08-27-23-58-00.nmea");
-    QFile f(earlier);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("saved before");
-    f.close();
+    QVERIFY(plantEarlier(earlier));
     bool ended = false;
     {
         SyncFault fault(EIO);
@@ -1130,10 +1131,7 @@ void TestDownload::failedWriteKeepsTheEarlierFile()
     const auto track = nmea::track(start, fixes, 1);
     rig.setLines(track);
     const QString name = QStringLiteral("Varnelo_2012-08-27-%1.nmea").arg(start.toString("hh-mm-ss"));
-    QFile f(rig.folder.filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("saved before");
-    f.close();
+    QVERIFY(plantEarlier(rig.folder.filePath(name)));
 
     rlimit saved;
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);

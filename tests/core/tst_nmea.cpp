@@ -57,6 +57,13 @@ mode_t modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
 }
 
+// An earlier day file of that name, holding "earlier".
+bool plantEarlier(const QString &path)
+{
+    QFile old(path);
+    return old.open(QIODevice::WriteOnly) && old.write("earlier") == 7;
+}
+
 // Everything in a folder, hidden names too.
 QStringList entriesOf(const QString &folder)
 {
@@ -251,10 +258,8 @@ void TestNmea::writeDayFileReplacesOnlyWhole()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("day.nmea"));
+    QVERIFY(plantEarlier(path));
     QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("earlier");
-    old.close();
     // A folder of that name cannot be replaced, nor a file in a missing
     // folder created; the earlier file stays as it was and no copy is left.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.nmea")));
@@ -360,10 +365,8 @@ void TestNmea::writeDayFileLeavesAReadOnlyFile()
     QFETCH(bool, saved);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("day.nmea"));
+    QVERIFY(plantEarlier(path));
     QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("earlier");
-    old.close();
     QVERIFY(old.setPermissions(permissions));
     const mode_t mode = modeOf(path);
 
@@ -401,10 +404,8 @@ void TestNmea::writeDayFileNeedsTheSync()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("day.nmea"));
     const QString fresh = dir.filePath(QStringLiteral("fresh.nmea"));
+    QVERIFY(plantEarlier(path));
     QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("earlier");
-    old.close();
     QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QStringList list = {sentence(kGga), sentence(kRmc)};
     const QByteArray day = (sentence(kGga) + sentence(kRmc)).toLatin1();
