@@ -112,8 +112,6 @@ private:
     // when the box was not opened.
     bool show_box(QMessageBox::Icon icon, const QString &title, const QString &text,
                   QMessageBox::StandardButton button);
-    // True, and logged, when the box of that text is open now.
-    bool box_already_open(const QString &text);
     // Leaves data mode and forgets the running transfer's sentences, giving
     // their memory back.
     void reset_download();
