@@ -116,10 +116,11 @@ private:
     // their memory back.
     void reset_download();
     // The box for a logger that cannot be reached: not there, or its line
-    // failed.
+    // failed. The action under way ends with it.
     void tell_check_cable();
-    // A refresh found the running transfer's port gone: the transfer ends.
-    void end_transfer_on_lost_port();
+    // A refresh found the port of the action under way or of the running
+    // transfer gone: it ends there.
+    void end_on_lost_port();
     // One line of GPS data, in data mode: it restarts the wait and goes to
     // the download.
     void take_data_line(const QString &data);
@@ -127,6 +128,9 @@ private:
     void take_queued_replies();
     // The port list and the Check Info of one refresh.
     void refresh_port_list();
+    // The steps of Check Info and of Stop, for the action under way.
+    bool check_info();
+    void stop_port();
 
     Ui_MainWindow *ui;
     QAsyncSerial serial;
@@ -164,15 +168,77 @@ private:
     // True while the recovery drops the lines of the opening that timed
     // out: those read before it closed the port.
     bool dropping_replies = false;
-    // The waits serve every event, so the same trigger can come again inside
-    // them. Each of these marks a handler under way; its repeat joins it (or,
-    // for a refresh, runs once after it) instead of nesting a level deeper.
-    bool connect_reopening = false;
+    // A device event while a refresh waits marks it to run once more after
+    // it, instead of nesting a refresh a level deeper.
     bool refreshing = false;
     bool refresh_again = false;
-    bool erase_ending = false;
     // The window has been closed: nothing more goes to the logger.
     bool window_closed = false;
+
+    // What the window is doing. An action owns the window and its logger's
+    // port from its start until it ends: the four buttons' actions, Open and
+    // Stop, and those that the logger or the watchdog start (the re-open for
+    // "#connect", the end of an erase, the time-out's recovery). Meanwhile
+    // nothing else starts, and a device event only refreshes the list. Its
+    // waits serve every event, so the same trigger can come again inside
+    // them; the repeat joins the action under way instead of nesting.
+    enum class Doing {
+        Nothing,
+        CheckInfo,
+        OpenPort,
+        StopPort,
+        Download,
+        // The download has asked with its first "#down" and awaits "#connect".
+        DownloadAsked,
+        ConnectReopen,
+        Erase,
+        EraseEnd,
+        Upgrade,
+        TimeOut
+    };
+    struct Action
+    {
+        Doing what = Doing::Nothing;
+        // The port box text of the logger it was started for.
+        QString port;
+        // Changes with every start and every end, so a handler back from a
+        // wait can tell whether its action still stands.
+        quint64 number = 0;
+    };
+    Action action;
+
+    // Starts an action in a handler and ends it when the handler returns,
+    // unless it goes on beyond it or has ended already. It does not start
+    // while another action is under way: then the request is only logged.
+    // Given takesOver, an action of that kind under way becomes this one.
+    class ActionScope
+    {
+    public:
+        ActionScope(MainWindow &window, Doing what, Doing takesOver = Doing::Nothing);
+        ~ActionScope();
+        ActionScope(const ActionScope &) = delete;
+        ActionScope &operator=(const ActionScope &) = delete;
+        bool started() const { return number != 0; }
+        // Still under way: nothing ended it in a wait.
+        bool stands() const;
+        // It goes on after the handler returns.
+        void goOn() { goesOn = true; }
+        void end();
+
+    private:
+        MainWindow &w;
+        quint64 number = 0;
+        bool goesOn = false;
+    };
+    bool under_way() const { return action.what != Doing::Nothing; }
+    // The port of the action under way, else the port box's current one.
+    QString action_port() const;
+    // Ends the action under way, if any.
+    void action_ends();
+    static const char *action_name(Doing what);
+    // The logger owes an answer: a command went out, or a download awaits
+    // its "#connect" (which late replies to its Check Info must not cancel).
+    bool awaiting_logger() const;
     // The status pictures by resource path, each drawn once.
     QHash<QString, QPixmap> status_pixmaps;
     // The texts of the boxes of show_box() open now.

@@ -7,10 +7,16 @@
 
 bool MainWindow::on_checkinfo_pushButton__clicked()
 {
+    ActionScope check(*this, Doing::CheckInfo);
+    return check.started() && check_info();
+}
+
+bool MainWindow::check_info()
+{
     // Any other action ends a running upgrade, before the port's waits can
     // hand a request of the logger to it.
     end_upgrade();
-    if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
+    if (!init_serialport(action_port(), 4800))
         return false;
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#ver"));
     serial.write(QStringLiteral("#ver\n"));

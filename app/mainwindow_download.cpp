@@ -37,7 +37,10 @@ void MainWindow::on_toolButton_BrowseFolder_clicked()
 
 void MainWindow::on_download_pushButton_clicked()
 {
-    if (!on_checkinfo_pushButton__clicked()) {
+    ActionScope download(*this, Doing::Download);
+    if (!download.started())
+        return;
+    if (!check_info()) {
         qCDebug(lcWindow) << " false ";
         return;
     }
@@ -45,19 +48,23 @@ void MainWindow::on_download_pushButton_clicked()
     // The version and memory replies are normally handled in here.
     ao_sleep();
     last_day_time = firstDayMarker();
-    if (!serial.isOpen() || window_closed)
+    if (!serial.isOpen() || window_closed || !download.stands())
         return;
 
     if (!pathExists(ui->lineEdit_Gps_Data_path->currentText())) {
         qCDebug(lcWindow) << "Gps Data Path no set ";
         const QString folder = askForFolder(this, tr("Open Directory"), QStringLiteral("/home"));
-        if (folder.isEmpty() || window_closed)
+        if (folder.isEmpty() || window_closed || !download.stands())
             return;
         ui->lineEdit_Gps_Data_path->insertItem(0, folder);
         ui->lineEdit_Gps_Data_path->setCurrentIndex(0);
         qCDebug(lcWindow) << "Gps Data Path set in " << folder;
     }
 
+    // Asked: the download goes on until the logger's "#connect" brings its
+    // dialog up.
+    action.what = Doing::DownloadAsked;
+    download.goOn();
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#down"));
     serial.write(QStringLiteral("#down\n"));
     qCDebug(lcWindow) << "write #down to port";
@@ -65,17 +72,12 @@ void MainWindow::on_download_pushButton_clicked()
 
 void MainWindow::on_found_connect()
 {
-    // A logger that says "#connect" again while the re-open for the last one
-    // waits asks for the same thing; a burst of them would otherwise nest a
-    // re-open in the wait of each one before.
-    if (connect_reopening) {
-        qCDebug(lcWindow) << "#connect again while its re-open runs: the same request";
-        return;
-    }
-    connect_reopening = true;
-    const bool opened = init_serialport(ui->portName_comboBox->currentText(), 115200);
-    connect_reopening = false;
-    if (!opened)
+    // The download that asked goes on here; at rest the logger's own
+    // "#connect" starts one. While the re-open waits, a "#connect" again
+    // asks for the same thing (a burst would otherwise nest a re-open in the
+    // wait of each one before), and one during another action is not its.
+    ActionScope reopen(*this, Doing::ConnectReopen, Doing::DownloadAsked);
+    if (!reopen.started() || !init_serialport(action_port(), 115200))
         return;
     day_start_index = 0;
     day_file_name = QStringLiteral(" ");
@@ -135,6 +137,9 @@ void MainWindow::on_downloadstart(QString data)
 
 void MainWindow::on_found_downcomplete()
 {
+    // A download that asked and got its end instead of "#connect" is over.
+    if (action.what == Doing::DownloadAsked)
+        action_ends();
     qCDebug(lcWindow) << last_day_time.toString(Qt::TextDate);
     if (expected_bytes == 0) {
         qCDebug(lcWindow) << "No Data Download!";

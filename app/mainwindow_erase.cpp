@@ -7,6 +7,9 @@
 
 void MainWindow::on_erase_memory_pushButton_clicked()
 {
+    ActionScope erase(*this, Doing::Erase);
+    if (!erase.started())
+        return;
     QMessageBox confirm;
     confirm.setWindowTitle(QStringLiteral(" "));
     confirm.setInformativeText(tr("Are you sure you want to erase the memory?"));
@@ -14,12 +17,14 @@ void MainWindow::on_erase_memory_pushButton_clicked()
     QAbstractButton *yes = confirm.addButton(QMessageBox::Yes);
     confirm.addButton(QMessageBox::No);
     confirm.exec();
-    if (confirm.clickedButton() != yes)
+    // The answer is for the logger the click chose: one gone meanwhile has
+    // been told already, and gets nothing.
+    if (confirm.clickedButton() != yes || !erase.stands())
         return;
 
     // As for any other action: a running upgrade ends here.
     end_upgrade();
-    if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
+    if (!init_serialport(action_port(), 4800))
         return;
     // A download left in data mode would take the erase's replies for data.
     reset_download();
@@ -44,17 +49,17 @@ void MainWindow::on_found_starterase()
 
 void MainWindow::on_found_erasecomplete()
 {
-    // A repeat while the ending runs (its box, its waits, its Check Info)
-    // ends nothing more: the first one's Check Info is the one that follows.
-    if (erase_ending) {
-        qCDebug(lcWindow) << "erase end repeated while it is told: nothing more";
+    // The ending is an action of its own, up to its Check Info. A repeat
+    // while it runs (its box, its waits) ends nothing more, and an end that
+    // comes while another action starts is not that one's.
+    ActionScope ending(*this, Doing::EraseEnd);
+    if (!ending.started())
         return;
-    }
-    erase_ending = true;
     close_pd();
     show_box(QMessageBox::Information, QString(), tr("Erase memory completed!"), QMessageBox::Ok);
     ui->flashmemory_progressBar->reset();
     ao_sleep();
-    on_checkinfo_pushButton__clicked();
-    erase_ending = false;
+    // Its logger unplugged meanwhile: told already, nothing more to ask.
+    if (ending.stands())
+        check_info();
 }

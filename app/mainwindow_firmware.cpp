@@ -57,10 +57,13 @@ void MainWindow::on_firmware_upgrade_path_pushButton_clicked()
 
 void MainWindow::on_firmware_upgrade_pushButton_clicked()
 {
+    ActionScope upgrade(*this, Doing::Upgrade);
+    if (!upgrade.started())
+        return;
     // A new start ends the upgrade before it, before a reply to that one can
     // be handled in the port's waits.
     release_firmware_image();
-    if (!init_serialport(ui->portName_comboBox->currentText(), 115200))
+    if (!init_serialport(action_port(), 115200))
         return;
     // A download left in data mode would take the logger's replies for data.
     reset_download();
@@ -135,6 +138,7 @@ bool MainWindow::take_firmware_image(qint64 size)
         return false;
     }
     image->seek(0);
+    release_firmware_image();
     firmware_image = image;
     return true;
 }
@@ -161,6 +165,8 @@ void MainWindow::release_firmware_file()
 
 void MainWindow::refuse_firmware_file(const QString &text, const char *why)
 {
+    // The upgrade ends with its box.
+    action_ends();
     QMessageBox::critical(this, tr(" "), text, QMessageBox::Abort);
     qCDebug(lcWindow) << why;
 }

@@ -8,10 +8,14 @@
 
 bool MainWindow::init_serialport(QString port, int speed)
 {
+    // The action this opening is for. One that ended in a wait (its port
+    // gone from the list, a time-out) has been told already and opens
+    // nothing more.
+    const quint64 mine = action.number;
     ao_sleep();
     // The port box shows four blanks before each device path.
     const QString device = port.mid(4, port.length() - 4);
-    if (serial.isOpen() && !window_closed) {
+    if (serial.isOpen() && !window_closed && action.number == mine) {
         setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));
         serial.close();
         ao_sleep();
@@ -20,6 +24,10 @@ bool MainWindow::init_serialport(QString port, int speed)
     // action would send next must not reach the logger.
     if (window_closed) {
         qCDebug(lcWindow) << "window closed: port not opened";
+        return false;
+    }
+    if (action.number != mine) {
+        qCDebug(lcWindow) << "action ended during its wait: port not opened";
         return false;
     }
     baud_rate = speed;
@@ -53,6 +61,8 @@ bool MainWindow::init_serialport(QString port, int speed)
 
 void MainWindow::tell_check_cable()
 {
+    // At rest before the box: a logger plugged in meanwhile is answered.
+    action_ends();
     show_box(QMessageBox::Critical, tr(" "), tr("Please check the usb cable."), QMessageBox::Abort);
 }
 
@@ -94,24 +104,28 @@ void MainWindow::refresh_port_list()
             ui->portName_comboBox->insertItem(ui->portName_comboBox->count(),
                                               QStringLiteral("    ") + info.portName);
     }
-    // A download, an erase or an upgrade runs while its dialog is held. A
-    // device that came or went elsewhere does not concern it: re-opening its
-    // port for Check Info would cut the transfer short.
-    if (pd) {
-        const int at = open_port.isEmpty() ? -1 : ui->portName_comboBox->findText(open_port);
+    // An action under way, or a download, an erase or an upgrade while its
+    // dialog is held, keeps its logger. A device that came or went elsewhere
+    // does not concern it: a Check Info would re-open its port, cutting a
+    // transfer short or moving the action to the first listed logger.
+    if (under_way() || pd) {
+        const QString busy = under_way() ? action.port : open_port;
+        const int at = busy.isEmpty() ? -1 : ui->portName_comboBox->findText(busy);
         if (at >= 0) {
             ui->portName_comboBox->setCurrentIndex(at);
-            qCDebug(lcWindow) << "transfer on" << open_port << "left alone";
+            qCDebug(lcWindow) << "port" << busy << "in use: left alone";
             return;
         }
-        end_transfer_on_lost_port();
+        end_on_lost_port();
     }
     on_checkinfo_pushButton__clicked();
 }
 
-void MainWindow::end_transfer_on_lost_port()
+void MainWindow::end_on_lost_port()
 {
-    qCDebug(lcWindow) << "transfer on" << open_port << "ended: its port is gone";
+    qCDebug(lcWindow) << "port" << (under_way() ? action.port : open_port) << "gone:"
+                      << (under_way() ? action_name(action.what) : "the transfer") << "ended";
+    action_ends();
     close_pd();
     reset_download();
     release_firmware_image();
@@ -126,12 +140,21 @@ void MainWindow::end_transfer_on_lost_port()
 
 void MainWindow::on_open_Button_clicked()
 {
-    init_serialport(ui->portName_comboBox->currentText(), 4800);
+    ActionScope open(*this, Doing::OpenPort);
+    if (open.started())
+        init_serialport(action_port(), 4800);
 }
 
 void MainWindow::on_stop_Button_clicked()
 {
-    if (!init_serialport(ui->portName_comboBox->currentText(), 4800))
+    ActionScope stop(*this, Doing::StopPort);
+    if (stop.started())
+        stop_port();
+}
+
+void MainWindow::stop_port()
+{
+    if (!init_serialport(action_port(), 4800))
         return;
     serial.close();
     setStatusIcon(QStringLiteral(":/image/disconnction.ICO"));

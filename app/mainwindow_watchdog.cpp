@@ -75,7 +75,7 @@ void MainWindow::timerEvent(QTimerEvent *e)
     }
     // A port in error still counts: a failed line brings no reply, and a
     // transfer's dialog must not be left on screen for good.
-    if (!serial.isOpen() || work_state != QLatin1String("working"))
+    if (!serial.isOpen() || !awaiting_logger())
         return;
     qCDebug(lcStatus) << "timer" << e->timerId() << work_state;
     QProgressBar *count = ui->progressBar_MaxTimeOut;
@@ -85,19 +85,26 @@ void MainWindow::timerEvent(QTimerEvent *e)
     // A reply may have arrived just before the time ran out, read but still
     // queued: it counts, and it must not be answered by a time-out.
     take_queued_replies();
-    if (work_state != QLatin1String("working") || count->value() < kTimeOutCount)
+    if (!awaiting_logger() || count->value() < kTimeOutCount)
+        return;
+    // An action starting now re-opens the port and asks the logger anew:
+    // the time-out waits for its end. A download that has asked is waiting
+    // for this very logger, and the time-out is its end.
+    if (under_way() && action.what != Doing::DownloadAsked)
         return;
 
     // The recovery serves events (the re-open's waits, the box); a tick that
-    // reached the window meanwhile must not start a second one. Once it has
-    // begun the time-out is the outcome: the lines of the opening that timed
-    // out, read until the recovery has closed the port, are dropped.
+    // reached the window meanwhile must not start a second one, nor may a
+    // click or a device event start anything inside it. Once it has begun
+    // the time-out is the outcome: the lines of the opening that timed out,
+    // read until the recovery has closed the port, are dropped.
     timing_out = true;
     dropping_replies = true;
+    ActionScope recovery(*this, Doing::TimeOut, Doing::DownloadAsked);
     close_pd();
     // An upgrade given up is over: a late request must send nothing of it.
     release_firmware_image();
-    on_stop_Button_clicked();
+    stop_port();
     take_queued_replies();
     dropping_replies = false;
     // A running download is abandoned; the days already written stay. At
@@ -107,6 +114,7 @@ void MainWindow::timerEvent(QTimerEvent *e)
     reset_download();
     work_state = QStringLiteral("ready");
     count->reset();
+    recovery.end();
     show_box(QMessageBox::Critical, tr("open port failed!"), tr("Connect Device Time Out failed!"),
              QMessageBox::Abort);
     timing_out = false;

@@ -4,9 +4,9 @@
 // Each is injected by the test inside the wait it targets. A repeat joins
 // the request under way, or runs once after it, and never nests a level
 // deeper; a closed window sends nothing more.
-#include "AppFixture.h"
 #include "FirmwareFiles.h"
 #include "MainWindowProbe.h"
+#include "WaitInjection.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -17,83 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-// Runs step up to `times` times, each run at a later turn of whatever event
-// loop runs then: the next run is posted before a run's step starts, so it
-// comes inside that step's wait when the step waits. A run whose turn comes
-// while when() is false waits for a later turn. Counts the runs under way
-// at one time: a step that waits and lets the next one nest inside it
-// shows as more than two.
-class Burst : public QObject
-{
-public:
-    Burst(int times, std::function<void()> step, std::function<bool()> when = {})
-        : m_times(times), m_step(std::move(step)), m_when(std::move(when))
-    {
-    }
-
-    // The first run now, in the caller's frame; the rest wherever they fall.
-    void run() { fire(); }
-    bool done() const { return runs == m_times; }
-
-    int runs = 0;
-    int deepest = 0;
-
-private:
-    void post()
-    {
-        QMetaObject::invokeMethod(this, [this] { fire(); }, Qt::QueuedConnection);
-    }
-    void fire()
-    {
-        if (runs >= m_times)
-            return;
-        if (m_when && !m_when()) {
-            post();
-            return;
-        }
-        ++runs;
-        deepest = std::max(deepest, ++m_underWay);
-        if (runs < m_times)
-            post();
-        m_step();
-        --m_underWay;
-    }
-
-    const int m_times;
-    std::function<void()> m_step;
-    std::function<bool()> m_when;
-    int m_underWay = 0;
-};
-
-// The commands the logger got of one text, at one speed (0: any).
-int count(const SimulatedLogger &sim, const char *text, unsigned baud = 0)
-{
-    const auto commands = sim.commands();
-    return int(std::count_if(commands.begin(), commands.end(), [&](const SimulatedLogger::Command &c) {
-        return c.text == text && (baud == 0 || c.baud == baud);
-    }));
-}
-
-// Anything the window sent is with the logger by now: the writes are done
-// before the handler returns, and the logger reads them at once.
-void letTheLineSettle()
-{
-    QTest::qWait(200);
-}
-
-// A window on the simulated logger, shown, its start-up Check Info answered.
-struct Rig : LoggerWindow
-{
-    explicit Rig(const std::function<void(SimulatedLogger &)> &setUp = {}) : LoggerWindow(setUp)
-    {
-        window->show();
-        started();
-        QTRY_COMPARE(widget<QLabel>(w(), "version_label")->text(), QStringLiteral("V2.0"));
-        QTRY_COMPARE(MainWindowProbe::workState(w()), QStringLiteral("complete"));
-        sim.clear();
-    }
-};
 
 const QString kCompleted = QStringLiteral("Erase memory completed!");
 

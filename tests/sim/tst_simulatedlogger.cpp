@@ -73,6 +73,8 @@ private slots:
     void firmwareEndsWhenTheSpeedChanges();
     void reopenedPortRecordsEachSpeed();
     void silentRecordsButAnswersNothing();
+    void heldRepliesWaitForTheRelease();
+    void startsOverAfterItStopped();
     void hangUpIsSeenByTheProgram();
     void sendLineAndRaw();
     void receivedAndClear();
@@ -534,6 +536,57 @@ void tst_SimulatedLogger::silentRecordsButAnswersNothing()
     QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#connect"});
     port.write("#ver\n");
     QCOMPARE(port.readLines(2, kReplyMs).size(), qsizetype(2));
+}
+
+// A held logger takes its commands and answers them in order once released,
+// the download's stream included.
+void tst_SimulatedLogger::heldRepliesWaitForTheRelease()
+{
+    SimulatedLogger logger;
+    logger.setDownloadLines({"$GPRMC,1", "$GPRMC,2"});
+    logger.holdReplies(true);
+    {
+        SlavePort port(pathOf(logger), B4800);
+        port.write("#ver\n#down\n");
+        QVERIFY(logger.waitForCommands(2, kReplyMs));
+        QCOMPARE(port.readFor(kQuietMs), QByteArray());
+        logger.holdReplies(false);
+        QCOMPARE(port.readLines(3, kReplyMs),
+                 (QByteArrayList{"#Ver:V2.0", "#mem:1536KB x 2048KB", "#connect"}));
+    }
+    logger.holdReplies(true);
+    SlavePort port(pathOf(logger), B115200);
+    port.write("#down\n");
+    QVERIFY(logger.waitForCommands(3, kReplyMs));
+    QCOMPARE(port.readFor(kQuietMs), QByteArray());
+    logger.holdReplies(false);
+    QCOMPARE(port.readLines(4, kReplyMs),
+             (QByteArrayList{"#download1", "$GPRMC,1", "$GPRMC,2", "#downcomplete"}));
+}
+
+// A logger that died in the middle of a download answers again once it
+// has started over, and sends nothing of the download it gave up.
+void tst_SimulatedLogger::startsOverAfterItStopped()
+{
+    SimulatedLogger logger;
+    logger.setDownloadLines({"$GPRMC,1", "$GPRMC,2"});
+    logger.setStopAfterDataBytes(10);
+    {
+        SlavePort slow(pathOf(logger), B4800);
+        slow.write("#down\n");
+        QCOMPARE(slow.readLines(1, kReplyMs), QByteArrayList{"#connect"});
+    }
+    {
+        SlavePort fast(pathOf(logger), B115200);
+        fast.write("#down\n");
+        QCOMPARE(fast.readLines(2, kReplyMs), (QByteArrayList{"#download1", "$GPRMC,1"}));
+    }
+    SlavePort port(pathOf(logger), B4800);
+    port.write("#ver\n");
+    QCOMPARE(port.readFor(kQuietMs), QByteArray());
+    logger.startOver();
+    port.write("#ver\n");
+    QCOMPARE(port.readLines(2, kReplyMs), (QByteArrayList{"#Ver:V2.0", "#mem:1536KB x 2048KB"}));
 }
 
 void tst_SimulatedLogger::hangUpIsSeenByTheProgram()

@@ -106,6 +106,7 @@ struct SimulatedLogger::Impl
     int firmwareCompleteAfter = SimulatedLogger::completeAtEndRecord;
     std::vector<std::string> firmwareReplies;
     bool silent = false;
+    bool held = false; // replies wait, unsent, until released
     std::vector<std::string> unanswered;
     unsigned downloadPace = 0;     // bytes a second, 0 = as fast as the line takes it
     unsigned long long downloadLineFeeds = 0;
@@ -301,7 +302,7 @@ struct SimulatedLogger::Impl
     int feedStream()
     {
         const std::size_t slice = 64 * 1024;
-        if (!stream.active || out.size() - outSent >= slice)
+        if (!stream.active || held || out.size() - outSent >= slice)
             return -1;
         std::size_t allowed = stream.size();
         if (stream.pace > 0) {
@@ -431,7 +432,7 @@ struct SimulatedLogger::Impl
     // returns the poll time-out until the next item falls due.
     int collectDue()
     {
-        if (stream.active)
+        if (stream.active || held)
             return -1;
         std::sort(pending.begin(), pending.end(), [](const Pending &a, const Pending &b) {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
@@ -463,6 +464,11 @@ struct SimulatedLogger::Impl
         if (master >= 0)
             ::close(master);
         master = -1;
+        forgetOutput();
+    }
+
+    void forgetOutput()
+    {
         pending.clear();
         out.clear();
         outSent = 0;
@@ -697,6 +703,20 @@ void SimulatedLogger::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->silent = silent;
+}
+
+void SimulatedLogger::startOver()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->forgetOutput();
+    d->wakeThread();
+}
+
+void SimulatedLogger::holdReplies(bool hold)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->held = hold;
+    d->wakeThread();
 }
 
 void SimulatedLogger::setUnanswered(const std::vector<std::string> &commands)

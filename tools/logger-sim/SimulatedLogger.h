@@ -119,10 +119,19 @@ public:
 
     // Receive and record, answer nothing. May be switched at any time.
     void setSilent(bool silent);
+    // While held, the replies wait unsent, in order, until released: a
+    // logger that takes as long to answer as the test wants. Commands are
+    // still received, recorded and answered.
+    void holdReplies(bool hold);
     // Receive and record these commands (exact text, "\n" included, e.g.
     // "#erase\n"), answer nothing to them; all others as usual. Replaces the
     // list set before; an empty list answers everything.
     void setUnanswered(const std::vector<std::string> &commands);
+
+    // Forgets whatever it was about to send, a download on its way or one
+    // stopped on cue included, as a logger switched off and on again; the
+    // line stays up and later commands are answered as usual.
+    void startOver();
 
     // Closes the master: the program's port sees a hung-up line, and the
     // logger answers and sends nothing from then on. Returns once closed.
