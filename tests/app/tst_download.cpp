@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -526,14 +527,14 @@ void TestDownload::progressAdvancesWhileTheWindowPaints()
 
     rig.click();
     QTRY_VERIFY(MainWindowProbe::isDownloading(rig.w()));
-    QProgressDialog *pd = MainWindowProbe::progressDialog(rig.w());
+    const QPointer<QProgressDialog> pd = MainWindowProbe::progressDialog(rig.w());
     QVERIFY(pd);
     QLabel *label = widget<QLabel>(rig.w(), "version_label");
     label->installEventFilter(&counter);
     QList<int> values;
     while (MainWindowProbe::isDownloading(rig.w()) && values.size() < 200) {
         QTest::qWait(20);
-        if (MainWindowProbe::progressDialog(rig.w()) == pd && pd->isVisible())
+        if (pd && MainWindowProbe::progressDialog(rig.w()) == pd.data() && pd->isVisible())
             values << pd->value();
         label->update();
     }
@@ -550,20 +551,26 @@ void TestDownload::progressDialogAtItsMaximum()
 {
     Rig rig;
     invokeLine(rig.w(), QStringLiteral("#connect"));
-    QProgressDialog *pd = MainWindowProbe::progressDialog(rig.w());
-    QVERIFY(pd && pd->isVisible());
+    // Guarded: a dialog the window lets go of, or never shows, fails the test
+    // and says so.
+    QPointer<QProgressDialog> pd = MainWindowProbe::progressDialog(rig.w());
+    QVERIFY2(pd && pd->isVisible(), "\"#connect\" shows no progress dialog");
     QCOMPARE(pd->maximum(), 100);
     invokeLine(rig.w(), QStringLiteral("#download1")); // 255 + 20480
+    QVERIFY2(pd, "the dialog went at \"#download1\"");
     QCOMPARE(pd->maximum(), 20735);
     const QString fix = qs(nmea::rmc(utc(27, 9, 0, 0)));
     invokeLine(rig.w(), fix);
+    QVERIFY2(pd, "the dialog went at the first data line");
     QCOMPARE(pd->value(), fix.size() + 2);
     // 20735 in all, this line's "\r\n" included.
     invokeLine(rig.w(), QString(20735 - (fix.size() + 2) - 2, u'x'));
+    QVERIFY2(pd, "the dialog went at its maximum");
     QVERIFY(!pd->isVisible());
-    QCOMPARE(MainWindowProbe::progressDialog(rig.w()), pd); // still held
+    QCOMPARE(MainWindowProbe::progressDialog(rig.w()), pd.data()); // still held
     const QString more = qs(nmea::gga(utc(27, 9, 0, 1)));
     invokeLine(rig.w(), more);
+    QVERIFY2(pd, "the dialog went above its maximum");
     QVERIFY(!pd->isVisible());
     invokeLine(rig.w(), QStringLiteral("#downcomplete"));
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
@@ -573,13 +580,16 @@ void TestDownload::progressDialogAtItsMaximum()
     // also when that one came too soon after the one before to be drawn.
     invokeLine(rig.w(), QStringLiteral("#connect"));
     pd = MainWindowProbe::progressDialog(rig.w());
+    QVERIFY2(pd && pd->isVisible(), "a \"#connect\" after a finished download shows no progress dialog");
     invokeLine(rig.w(), QStringLiteral("#download0"));
     invokeLine(rig.w(), QString(1000, u'x'));
     invokeLine(rig.w(), QString(500, u'x'));
     invokeLine(rig.w(), QString(30000, u'x'));
+    QVERIFY2(pd, "the dialog went above its maximum");
     QCOMPARE(pd->value(), 1504);
     QVERIFY(pd->isVisible());
     invokeLine(rig.w(), QString(10, u'x'));
+    QVERIFY2(pd, "the dialog went above its maximum");
     QCOMPARE(pd->value(), 1504);
 }
 

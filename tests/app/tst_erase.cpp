@@ -51,6 +51,7 @@ private slots:
     void init();
     void answeringNoSendsNothing();
     void eraseEndToEnd();
+    void twoErasesInOneWindow();
     void dialogStaysWhileTheLoggerWorks();
     void dialogCannotBeWavedAway();
     void eraseThatNeverEndsFallsToTheWatchdog();
@@ -143,6 +144,32 @@ void TestErase::eraseEndToEnd()
     widget<QPushButton>(f.w(), "checkinfo_pushButton_")->click();
     QTRY_COMPARE(f.gauge()->text(), QStringLiteral("Used: 0%"));
     QCOMPARE(f.dialogs.texts().size(), 2); // the confirmation and the completion
+}
+
+// The end of one erase leaves nothing behind that would keep the next one's
+// end from being told: each erase has its box, its emptied dialog and its
+// Check Info.
+void TestErase::twoErasesInOneWindow()
+{
+    ReadyLogger f;
+    QVERIFY(f.answered());
+    for (int erase = 1; erase <= 2; ++erase) {
+        f.sim.clear();
+        f.dialogs.clear();
+        f.dialogs.queueAnswer(QMessageBox::Yes);
+        f.clickErase();
+        QVERIFY2(MainWindowProbe::progressDialog(f.w()),
+                 qPrintable(QStringLiteral("erase %1 shows no dialog").arg(erase)));
+
+        QVERIFY2(QTest::qWaitFor([&] { return f.dialogs.texts().contains(QStringLiteral("Erase memory completed!")); },
+                                 5000),
+                 qPrintable(QStringLiteral("erase %1 was never told its end").arg(erase)));
+        QVERIFY(!MainWindowProbe::progressDialog(f.w()));
+        QVERIFY(f.sim.waitForCommands(2, 3000));
+        QCOMPARE(texts(f.sim.commands()), (std::vector<std::string>{"#erase\n", "#ver\n"}));
+        QTRY_COMPARE(f.gauge()->text(), QStringLiteral("Used: 0%"));
+        QTRY_COMPARE(MainWindowProbe::workState(f.w()), QStringLiteral("complete"));
+    }
 }
 
 void TestErase::dialogStaysWhileTheLoggerWorks()

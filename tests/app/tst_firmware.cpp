@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "FirmwareFiles.h"
 #include "MainWindowProbe.h"
+#include "OpenWatch.h"
 #include "firmwarecodec.h"
 
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -202,6 +204,7 @@ private slots:
     void browse();
     void startChecks_data();
     void startChecks();
+    void nameTurnedIntoAFifoBeforeItsOpen();
     void wholeUpgrade_data();
     void wholeUpgrade();
     void fileChangedWhileItGoesOut_data();
@@ -260,6 +263,8 @@ void TestFirmware::startChecks_data()
     // the window (a FIFO nobody writes to blocks a plain open for good).
     QTest::newRow("FIFO") << true << "fifo" << kOpenFailed;
     QTest::newRow("device") << true << "device" << kOpenFailed;
+    // Opening a serial line can reset what hangs on it.
+    QTest::newRow("terminal") << true << "terminal" << kOpenFailed;
     QTest::newRow("socket") << true << "socket" << kOpenFailed;
     QTest::newRow("empty file") << true << "empty" << kSize;
     QTest::newRow("larger than any image") << true << "above bound" << kSize;
@@ -273,7 +278,8 @@ void TestFirmware::startChecks_data()
 }
 
 // Each check shows its box and sends nothing; past the port check the port
-// is left open at the upgrade speed, and the file is not held.
+// is left open at the upgrade speed, and the file is not held. A name that
+// is no regular file is refused before anything opens it.
 void TestFirmware::startChecks()
 {
     QFETCH(bool, withLogger);
@@ -284,6 +290,7 @@ void TestFirmware::startChecks()
     QString path;
     std::thread writer;
     int socketFd = -1;
+    int terminal[2] = {-1, -1};
     const auto cleanUp = qScopeGuard([&] {
         if (writer.joinable()) {
             // Lets a writer still waiting for a reader go.
@@ -294,6 +301,10 @@ void TestFirmware::startChecks()
         }
         if (socketFd >= 0)
             ::close(socketFd);
+        for (const int fd : terminal) {
+            if (fd >= 0)
+                ::close(fd);
+        }
     });
     const auto sparse = [&](const char *name, qint64 size) {
         path = dir.filePath(QString::fromLatin1(name));
@@ -319,6 +330,10 @@ void TestFirmware::startChecks()
         });
     } else if (file == QLatin1String("device")) {
         path = QStringLiteral("/dev/null");
+    } else if (file == QLatin1String("terminal")) {
+        char name[64];
+        QVERIFY(::openpty(&terminal[0], &terminal[1], name, nullptr, nullptr) == 0);
+        path = QString::fromLocal8Bit(name);
     } else if (file == QLatin1String("socket")) {
         path = dir.filePath(QStringLiteral("socket.hex"));
         socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -352,6 +367,7 @@ void TestFirmware::startChecks()
     Rig rig(withLogger);
     // A device such as /dev/null is open elsewhere in the process already.
     const int heldBefore = path.isEmpty() ? 0 : openDescriptors(path);
+    const OpenWatch opens(path);
     if (file == QLatin1String("cancelled")) {
         rig.pathBox()->setText(makeFirmwareFile(dir, QStringLiteral("kept.bin"), "line\n"));
         widget<QPushButton>(*rig.w, "firmware_upgrade_path_pushButton")->click();
@@ -372,11 +388,62 @@ void TestFirmware::startChecks()
         QCOMPARE(rig.sim.lineBaud(), 115200u);
     if (!path.isEmpty())
         QCOMPARE(openDescriptors(path), heldBefore);
+    if (!path.isEmpty() && !QFileInfo(path).isFile())
+        QVERIFY2(opens.flags().isEmpty(), "opened before it was refused");
+    else if (withLogger && !path.isEmpty())
+        QVERIFY2(!opens.flags().isEmpty(), "no open of the file seen");
 
     // Nothing of a refused file goes out on a later request either.
     invokeLine(*rig.w, QStringLiteral("@lok"));
     QTest::qWait(200);
     QVERIFY(rig.sim.received().empty());
+}
+
+// Between the window's look at a good file's name and its open, the name
+// becomes a FIFO that nobody writes to. The open waits for no writer, and
+// what it opened is refused like any FIFO: nothing goes out, nothing stays
+// open.
+void TestFirmware::nameTurnedIntoAFifoBeforeItsOpen()
+{
+    const QString path = makeFirmwareFile(dir, QStringLiteral("raced.bin"), numberedLines(5, "\r\n"));
+    QVERIFY(!path.isEmpty());
+    const QByteArray name = QFile::encodeName(path);
+    std::thread writer;
+    const auto cleanUp = qScopeGuard([&] {
+        if (writer.joinable()) {
+            // Lets a writer still waiting for a reader go.
+            const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+            writer.join();
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    Rig rig;
+    OpenWatch opens(path);
+    opens.beforeFirstOpen([&] {
+        if (::unlink(name.constData()) != 0 || ::mkfifo(name.constData(), 0600) != 0)
+            return;
+        // A writer for an open that waits for one: a window that would hang
+        // gets through, and the flags below tell of it.
+        writer = std::thread([name] {
+            const int fd = ::open(name.constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    });
+    rig.start(path);
+
+    const QList<int> flags = opens.flags();
+    QVERIFY2(!flags.isEmpty(), "no open of the file seen");
+    QVERIFY2(writer.joinable(), "the name did not become a FIFO");
+    QVERIFY2(flags.first() & O_NONBLOCK, "opened so that a FIFO without a writer holds the window for good");
+    const QList<ShownDialog> boxes = messages(rig.dialogs);
+    QCOMPARE(boxes.size(), 1);
+    verifyBox(boxes.first(), kOpenFailed, QMessageBox::Critical, QMessageBox::Abort);
+    QVERIFY(rig.progress.records.isEmpty());
+    QTest::qWait(200);
+    QVERIFY(rig.sim.received().empty());
+    QCOMPARE(openDescriptors(path), 0);
 }
 
 void TestFirmware::wholeUpgrade_data()
