@@ -5,8 +5,12 @@
 // line's; the click's own waits (five of 250 ms around the port's re-opens)
 // are part of it.
 #include "download_rig.h"
+#include "verdict.h"
 
 #include <QPushButton>
+
+// What the download must reach end to end, in times the line rate.
+const double kRateTarget = 100;
 
 int main(int argc, char **argv)
 {
@@ -22,7 +26,8 @@ int main(int argc, char **argv)
     if (seconds < 0)
         return 1;
     const double bytes = double(rig.bytes());
-    std::printf("end to end: %.2f s from the click to the end message, %.2f MB/s = %.0fx the line rate"
-                " (target 100x)\n", seconds, bytes / seconds / 1e6, bytes / seconds / kLineRate);
+    const double rate = bytes / seconds / kLineRate;
+    std::printf("end to end: %.2f s from the click to the end message, %.2f MB/s = %.0fx the line rate (%s)\n",
+                seconds, bytes / seconds / 1e6, rate, atLeast(rate, kRateTarget, "x").c_str());
     return 0;
 }

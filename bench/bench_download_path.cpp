@@ -5,6 +5,7 @@
 // files on disk. Prints the rate as a multiple of the serial line's, and the
 // memory the download holds as a multiple of its size.
 #include "download_rig.h"
+#include "verdict.h"
 
 #include <QMetaObject>
 
@@ -17,6 +18,10 @@ void deliver(MainWindow &w, const QString &line)
 {
     QMetaObject::invokeMethod(&w, "onLineReceived", Qt::QueuedConnection, Q_ARG(QString, line));
 }
+
+// What the data path must reach, and what the download may hold.
+const double kRateTarget = 1000;  // times the line rate
+const double kHeldTarget = 4;     // times the track
 
 } // namespace
 
@@ -66,9 +71,11 @@ int main(int argc, char **argv)
     if (seconds < 0)
         return 1;
     const double bytes = double(rig.bytes());
-    std::printf("data path: %.3f s, %.1f MB/s = %.0fx the line rate (target 1000x)\n", seconds,
-                bytes / seconds / 1e6, bytes / seconds / kLineRate);
-    std::printf("memory held for the download: %.1f MB = %.2fx its size (target <= 4x)\n", double(heapHeld) / 1e6,
-                double(heapHeld) / bytes);
+    const double rate = bytes / seconds / kLineRate;
+    std::printf("data path: %.3f s, %.1f MB/s = %.0fx the line rate (%s)\n", seconds, bytes / seconds / 1e6, rate,
+                atLeast(rate, kRateTarget, "x").c_str());
+    const double held = double(heapHeld) / bytes;
+    std::printf("memory held for the download: %.1f MB = %.2fx its size (%s)\n", double(heapHeld) / 1e6, held,
+                atMost(held, kHeldTarget, "x").c_str());
     return 0;
 }

@@ -9,6 +9,7 @@
 // start, the longest gap between two turns of the GUI thread's event loop,
 // and the bytes the program wrote to standard error meanwhile.
 #include "download_rig.h"
+#include "verdict.h"
 
 #include <QPushButton>
 #include <QProcess>
@@ -47,7 +48,7 @@ const int kRoundLimitMs = 15 * 60 * 1000;
 const double kPeakTarget = 3.5;     // times the track
 const double kFlatTargetMB = 64;    // above the start, for a line-feed flood
 const double kGapTargetMs = 500;
-const double kStderrTarget = 1e6;   // bytes
+const double kStderrTargetMB = 1;
 
 // The number after "field:" in a file of /proc; -1 if there is none.
 long long procField(const std::string &path, const char *field)
@@ -294,17 +295,11 @@ double mb(qint64 bytes)
     return double(bytes) / 1e6;
 }
 
-const char *verdict(bool met)
-{
-    return met ? "met" : "MISSED";
-}
-
 void printCommon(const Figures &f)
 {
-    std::printf("  longest event-loop gap: %.0f ms (target <= %.0f ms: %s)\n", f.gapMs, kGapTargetMs,
-                verdict(f.gapMs <= kGapTargetMs));
-    std::printf("  standard error: %lld bytes (target < 1 MB: %s)\n", (long long)f.stderrBytes,
-                verdict(f.stderrBytes < kStderrTarget));
+    std::printf("  longest event-loop gap: %.0f ms (%s)\n", f.gapMs, atMost(f.gapMs, kGapTargetMs, " ms").c_str());
+    std::printf("  standard error: %lld bytes (%s)\n", (long long)f.stderrBytes,
+                under(mb(f.stderrBytes), kStderrTargetMB, " MB").c_str());
     if (!f.stderrHead.isEmpty())
         std::printf("    it began: %s\n", f.stderrHead.simplified().constData());
     if (!f.peakFromClearedMark)
@@ -374,9 +369,9 @@ int roundTrack(const QString &trackFile, const QString &stderrFile)
     std::printf("  time: %.1f s from the click to \"Data save finished!\" (%.1f MB/s, %.0fx the line rate)\n",
                 double(end.ms()) / 1000.0, bytes / (double(end.ms()) / 1000.0) / 1e6,
                 bytes / (double(end.ms()) / 1000.0) / kLineRate);
-    std::printf("  peak memory: %.0f MB above the start = %.2fx the track (target <= %.1fx: %s);"
-                " %.0f MB at the end message\n", mb(f.peak), double(f.peak) / bytes, kPeakTarget,
-                verdict(double(f.peak) / bytes <= kPeakTarget), mb(f.end));
+    std::printf("  peak memory: %.0f MB above the start = %.2fx the track (%s); %.0f MB at the end message\n",
+                mb(f.peak), double(f.peak) / bytes, atMost(double(f.peak) / bytes, kPeakTarget, "x").c_str(),
+                mb(f.end));
     printCommon(f);
     return whole ? 0 : 1;
 }
@@ -386,9 +381,9 @@ void printFlood(const char *where, const Figures &f)
     std::printf("line-feed flood %s: %llu bare line feeds as fast as the pty takes them\n", where, lineFeeds);
     std::printf("  time: %.1f s (%.2f million lines/s, %.0fx the line rate)\n", f.seconds,
                 double(lineFeeds) / f.seconds / 1e6, double(lineFeeds) / f.seconds / kLineRate);
-    std::printf("  peak memory: %.1f MB above the start (target within %.0f MB: %s); by quarters of the"
-                " flood %.1f, %.1f, %.1f, %.1f MB\n", mb(f.peak), kFlatTargetMB, verdict(mb(f.peak) <= kFlatTargetMB),
-                mb(f.quarters[0]), mb(f.quarters[1]), mb(f.quarters[2]), mb(f.quarters[3]));
+    std::printf("  peak memory: %.1f MB above the start (%s); by quarters of the flood %.1f, %.1f, %.1f, %.1f MB\n",
+                mb(f.peak), atMost(mb(f.peak), kFlatTargetMB, " MB").c_str(), mb(f.quarters[0]), mb(f.quarters[1]),
+                mb(f.quarters[2]), mb(f.quarters[3]));
     printCommon(f);
 }
 
