@@ -170,6 +170,29 @@ inline bool asks(const QString &stage)
     return stage == QLatin1String("question") || stage == QLatin1String("folder");
 }
 
+// Sets the action going as a user would: with its question answered Yes or
+// a folder chosen where it asks.
+inline void start(MainWindow &w, const QString &action)
+{
+    buttonOf(w, action)->click();
+}
+
+
+// A serial adapter of another maker.
+inline PortLine otherDevice()
+{
+    return PortLine{QStringLiteral("/dev/ttyUSB7"), 0x0403, 0x6001, QStringLiteral("adapter")};
+}
+
+// The device event of a list that changed to ports: the list is read from
+// there while the event runs.
+inline void deviceEvent(MainWindow &w, PortsFile &list, const QList<PortLine> &ports)
+{
+    list.setPorts(ports);
+    QMetaObject::invokeMethod(&w, "on_DeviceDiscovered", Qt::DirectConnection,
+                              Q_ARG(QextPortInfo, QextPortInfo()));
+}
+
 // Two loggers listed, the user has picked the second one.
 struct TwoLoggers
 {
@@ -196,29 +219,35 @@ struct TwoLoggers
     }
     MainWindow &w() { return *window; }
     QString pickedText() const { return QStringLiteral("    ") + QString::fromStdString(picked.devicePath()); }
+
+    // Starts the action on the picked logger and, at the stage given, the
+    // device event of a list changed to ports (where the action asks, the
+    // user answers only once it has come). True once it has come.
+    bool startWithDeviceEvent(const QString &action, const QString &stage, const QList<PortLine> &ports)
+    {
+        if (stage == QLatin1String("folder")) {
+            widget<QComboBox>(*window, "lineEdit_Gps_Data_path")->setEditText(dir.filePath(QStringLiteral("none")));
+            dialogs.queueFileAnswer(dir.path());
+        }
+        if (stage == QLatin1String("asked"))
+            picked.holdReplies(true);
+        list = std::make_unique<PortsFile>();
+        if (asks(stage))
+            dialogs.holdAnswersUntil([this] { return eventCame; });
+        Burst event(1, [&] {
+            eventCame = true;
+            deviceEvent(*window, *list, ports);
+            picked.holdReplies(false);
+        }, stageOf(*window, picked, stage));
+        event.runLater();
+        start(*window, action);
+        return QTest::qWaitFor([&] { return event.done(); }, 5000);
+    }
+
+private:
+    // The list the window reads from the device event on.
+    std::unique_ptr<PortsFile> list;
+    bool eventCame = false;
 };
-
-// A serial adapter of another maker.
-inline PortLine otherDevice()
-{
-    return PortLine{QStringLiteral("/dev/ttyUSB7"), 0x0403, 0x6001, QStringLiteral("adapter")};
-}
-
-// The device event of a list that changed to ports: the list is read from
-// there while the event runs.
-inline void deviceEvent(MainWindow &w, PortsFile &list, const QList<PortLine> &ports)
-{
-    list.setPorts(ports);
-    QMetaObject::invokeMethod(&w, "on_DeviceDiscovered", Qt::DirectConnection,
-                              Q_ARG(QextPortInfo, QextPortInfo()));
-}
-
-// Sets the action going as a user would: with its question answered Yes or
-// a folder chosen where it asks.
-inline void start(MainWindow &w, const QString &action)
-{
-    buttonOf(w, action)->click();
-}
-
 
 #endif // ACTIONDESK_H

@@ -132,24 +132,8 @@ void TestOneAction::deviceEventKeepsTheLogger()
 
     TwoLoggers f;
     MainWindow &w = f.w();
-    if (stage == QLatin1String("folder")) {
-        widget<QComboBox>(w, "lineEdit_Gps_Data_path")->setEditText(f.dir.filePath(QStringLiteral("none")));
-        f.dialogs.queueFileAnswer(f.dir.path());
-    }
-    if (stage == QLatin1String("asked"))
-        f.picked.holdReplies(true);
-    PortsFile list;
-    bool plugged = false;
-    if (asks(stage))
-        f.dialogs.holdAnswersUntil([&] { return plugged; });
-    Burst plugIn(1, [&] {
-        plugged = true;
-        deviceEvent(w, list, {loggerPort(f.first), loggerPort(f.picked), otherDevice()});
-        f.picked.holdReplies(false);
-    }, stageOf(w, f.picked, stage));
-    plugIn.runLater();
-    start(w, action);
-    QTRY_VERIFY(plugIn.done());
+    QVERIFY(f.startWithDeviceEvent(action, stage,
+                                   {loggerPort(f.first), loggerPort(f.picked), otherDevice()}));
 
     QString seen;
     QVERIFY2(sawSolo(f.picked, w, f.dialogs, action, &seen), qPrintable(seen));
@@ -201,24 +185,8 @@ void TestOneAction::portGoneEndsTheAction()
 
     TwoLoggers f;
     MainWindow &w = f.w();
-    if (stage == QLatin1String("folder")) {
-        widget<QComboBox>(w, "lineEdit_Gps_Data_path")->setEditText(f.dir.filePath(QStringLiteral("none")));
-        f.dialogs.queueFileAnswer(f.dir.path());
-    }
-    if (stage == QLatin1String("asked"))
-        f.picked.holdReplies(true);
-    PortsFile list;
-    bool unplugged = false;
-    if (asks(stage))
-        f.dialogs.holdAnswersUntil([&] { return unplugged; });
-    Burst unplug(1, [&] {
-        unplugged = true;
-        deviceEvent(w, list, firstStays ? QList<PortLine>{loggerPort(f.first)} : QList<PortLine>{});
-        f.picked.holdReplies(false);
-    }, stageOf(w, f.picked, stage));
-    unplug.runLater();
-    start(w, action);
-    QTRY_VERIFY(unplug.done());
+    QVERIFY(f.startWithDeviceEvent(action, stage,
+                                   firstStays ? QList<PortLine>{loggerPort(f.first)} : QList<PortLine>{}));
 
     const QStringList firstGot = firstStays ? QStringList{QStringLiteral("#ver@4800")} : QStringList();
     QTRY_COMPARE(lineTrace(f.first), firstGot);
