@@ -120,7 +120,7 @@ struct Desk : Rig
 // has seen what it alone shows, then lets the line settle and looks again:
 // anything more came of something else. False with what was seen instead.
 inline bool sawSolo(SimulatedLogger &sim, MainWindow &w, DialogWatcher &dialogs, const QString &action,
-             QString *seen)
+                    QString *seen)
 {
     const Solo solo = soloOf(action);
     const auto matches = [&] {

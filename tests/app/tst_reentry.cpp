@@ -4,9 +4,7 @@
 // Each is injected by the test inside the wait it targets. A repeat joins
 // the request under way, or runs once after it, and never nests a level
 // deeper; a closed window sends nothing more.
-#include "FirmwareFiles.h"
-#include "MainWindowProbe.h"
-#include "WaitInjection.h"
+#include "ActionDesk.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -181,12 +179,8 @@ void TestReentry::closeDuringTheStartSendsNothing()
 
     Rig f;
     MainWindow &w = f.w();
-    widget<QComboBox>(w, "lineEdit_Gps_Data_path")->setEditText(dir.path());
-    const QByteArray plain = ":020000040000FA\r\n:00000001FF\r\n";
-    const QString path = makeFirmwareFile(dir, QStringLiteral("close.hex"), plain);
-    QVERIFY(!path.isEmpty());
-    QTest::keyClick(widget<QGroupBox>(w, "groupBox_5"), Qt::Key_Space);
-    widget<QLineEdit>(w, "lineEdit_firmware_upgrade_path")->setText(path);
+    readyForAll(w, f.dialogs, dir);
+    QVERIFY(!widget<QLineEdit>(w, "lineEdit_firmware_upgrade_path")->text().isEmpty());
     QVERIFY(MainWindowProbe::portOpen(w));
 
     bool closedSeen = false;
