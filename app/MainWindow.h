@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QBuffer;
 class QFile;
 class QProgressDialog;
@@ -182,6 +184,11 @@ private:
     // nothing else starts, and a device event only refreshes the list. Its
     // waits serve every event, so the same trigger can come again inside
     // them; the repeat joins the action under way instead of nesting.
+    //
+    // A transfer is part of its action: a download until its end box, an
+    // erase until its end has been told, an upgrade until the logger's last
+    // answer. A progress dialog is no guard, as the download's hides itself
+    // when its value meets its maximum while the data goes on.
     enum class Doing {
         Nothing,
         CheckInfo,
@@ -191,9 +198,15 @@ private:
         // The download has asked with its first "#down" and awaits "#connect".
         DownloadAsked,
         ConnectReopen,
+        // The port is open at the data speed: the track is on its way.
+        DownloadData,
         Erase,
+        // "#erase" is out: the logger works until its "#erasecomplete".
+        Erasing,
         EraseEnd,
         Upgrade,
+        // The image's lines go out, each on the logger's request.
+        Upgrading,
         TimeOut
     };
     struct Action
@@ -210,11 +223,12 @@ private:
     // Starts an action in a handler and ends it when the handler returns,
     // unless it goes on beyond it or has ended already. It does not start
     // while another action is under way: then the request is only logged.
-    // Given takesOver, an action of that kind under way becomes this one.
+    // An action under way of a kind in takesOver becomes this one, with its
+    // logger.
     class ActionScope
     {
     public:
-        ActionScope(MainWindow &window, Doing what, Doing takesOver = Doing::Nothing);
+        ActionScope(MainWindow &window, Doing what, std::initializer_list<Doing> takesOver = {});
         ~ActionScope();
         ActionScope(const ActionScope &) = delete;
         ActionScope &operator=(const ActionScope &) = delete;
@@ -236,8 +250,16 @@ private:
     // Ends the action under way, if any.
     void action_ends();
     static const char *action_name(Doing what);
-    // The logger owes an answer: a command went out, or a download awaits
-    // its "#connect" (which late replies to its Check Info must not cancel).
+    // The action under way waits for the logger's own end of its transfer:
+    // only that end, the time-out or the loss of its port ends it.
+    bool transfer_under_way() const;
+    // A reply that ends a transfer: true when it is the end of the one under
+    // way (which ends here) or comes at rest; during another action it is
+    // not that one's end, and is only logged.
+    bool ends_own_transfer(std::initializer_list<Doing> own, const char *reply);
+    // The logger owes an answer: a command went out, or a transfer is under
+    // way (late replies to a Check Info, which set the status word to
+    // "complete", must not leave it waiting for good).
     bool awaiting_logger() const;
     // The status pictures by resource path, each drawn once.
     QHash<QString, QPixmap> status_pixmaps;

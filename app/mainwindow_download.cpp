@@ -61,8 +61,7 @@ void MainWindow::on_download_pushButton_clicked()
         qCDebug(lcWindow) << "Gps Data Path set in " << folder;
     }
 
-    // Asked: the download goes on until the logger's "#connect" brings its
-    // dialog up.
+    // Asked: the download goes on through its transfer, until its end.
     action.what = Doing::DownloadAsked;
     download.goOn();
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#down"));
@@ -72,16 +71,20 @@ void MainWindow::on_download_pushButton_clicked()
 
 void MainWindow::on_found_connect()
 {
-    // The download that asked goes on here; at rest the logger's own
-    // "#connect" starts one. While the re-open waits, a "#connect" again
-    // asks for the same thing (a burst would otherwise nest a re-open in the
-    // wait of each one before), and one during another action is not its.
-    ActionScope reopen(*this, Doing::ConnectReopen, Doing::DownloadAsked);
+    // The download that asked goes on here, and one whose logger starts its
+    // transfer over; at rest the logger's own "#connect" starts one. While
+    // the re-open waits, a "#connect" again asks for the same thing (a burst
+    // would otherwise nest a re-open in the wait of each one before), and
+    // one during another action is not its.
+    ActionScope reopen(*this, Doing::ConnectReopen, {Doing::DownloadAsked, Doing::DownloadData});
     if (!reopen.started() || !init_serialport(action_port(), 115200))
         return;
     day_start_index = 0;
     day_file_name = QStringLiteral(" ");
     gps_data_list.clear();
+    // From here the action is the transfer, until its end.
+    action.what = Doing::DownloadData;
+    reopen.goOn();
     emit do_waitting(QStringLiteral("working"), QStringLiteral("on_found_connect write #down"));
     serial.write(QStringLiteral("#down\n"));
     qCDebug(lcWindow) << "write #down to port in open at 115200";
@@ -137,9 +140,9 @@ void MainWindow::on_downloadstart(QString data)
 
 void MainWindow::on_found_downcomplete()
 {
-    // A download that asked and got its end instead of "#connect" is over.
-    if (action.what == Doing::DownloadAsked)
-        action_ends();
+    // The download ends with its end box, whether or not its transfer came.
+    if (!ends_own_transfer({Doing::DownloadAsked, Doing::DownloadData}, "#downcomplete"))
+        return;
     qCDebug(lcWindow) << last_day_time.toString(Qt::TextDate);
     if (expected_bytes == 0) {
         qCDebug(lcWindow) << "No Data Download!";

@@ -37,6 +37,9 @@ void MainWindow::on_erase_memory_pushButton_clicked()
         tell_check_cable();
         return;
     }
+    // The erase goes on until its end has been told.
+    action.what = Doing::Erasing;
+    erase.goOn();
     emit do_waitting(QStringLiteral("erasing"), QStringLiteral("#erase"));
     show_pd(tr("Erasing memory"), 19);
     qCDebug(lcWindow) << "write #erase port in open at speed: " << baud_rate;
@@ -49,10 +52,11 @@ void MainWindow::on_found_starterase()
 
 void MainWindow::on_found_erasecomplete()
 {
-    // The ending is an action of its own, up to its Check Info. A repeat
-    // while it runs (its box, its waits) ends nothing more, and an end that
-    // comes while another action starts is not that one's.
-    ActionScope ending(*this, Doing::EraseEnd);
+    // The erase's own end, or at rest one of its own, up to its Check Info,
+    // which goes to the erase's logger. A repeat while it runs (its box, its
+    // waits) ends nothing more, and an end that comes during another action
+    // is not that one's.
+    ActionScope ending(*this, Doing::EraseEnd, {Doing::Erasing});
     if (!ending.started())
         return;
     close_pd();

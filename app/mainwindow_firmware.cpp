@@ -101,6 +101,10 @@ void MainWindow::on_firmware_upgrade_pushButton_clicked()
     pd->setAutoReset(false);
     line_len = 0;
     progress_bytes = 0;
+    // The upgrade goes on until the logger's last answer. Set before the
+    // first line: its reply can come inside that line's progress update.
+    action.what = Doing::Upgrading;
+    upgrade.goOn();
     // The first line goes out at once; the logger asks for each further one.
     send_firmware_line(true);
 }
@@ -178,6 +182,8 @@ void MainWindow::on_upload_firmware_found_ok()
 
 void MainWindow::on_upload_firmware_found_error()
 {
+    if (!ends_own_transfer({Doing::Upgrading}, "@lerror"))
+        return;
     // The upgrade is over before the box: a reply handled while it is open
     // must send nothing more, and nothing is awaited from the logger, so no
     // time-out may follow the failure.
@@ -194,6 +200,8 @@ void MainWindow::on_upload_firmware_found_ready()
 
 void MainWindow::on_upload_firmware_found_finish()
 {
+    if (!ends_own_transfer({Doing::Upgrading}, "@lcomplete"))
+        return;
     // Nothing more of the image goes out after the logger said it is done.
     release_firmware_image();
     show_box(QMessageBox::Information, tr(" "), tr("Firmware updating finished!"), QMessageBox::Ok);

@@ -88,9 +88,9 @@ void MainWindow::timerEvent(QTimerEvent *e)
     if (!awaiting_logger() || count->value() < kTimeOutCount)
         return;
     // An action starting now re-opens the port and asks the logger anew:
-    // the time-out waits for its end. A download that has asked is waiting
-    // for this very logger, and the time-out is its end.
-    if (under_way() && action.what != Doing::DownloadAsked)
+    // the time-out waits for its end. A transfer is waiting for this very
+    // logger, and the time-out is its end.
+    if (under_way() && !transfer_under_way())
         return;
 
     // The recovery serves events (the re-open's waits, the box); a tick that
@@ -100,7 +100,8 @@ void MainWindow::timerEvent(QTimerEvent *e)
     // read until the recovery has closed the port, are dropped.
     timing_out = true;
     dropping_replies = true;
-    ActionScope recovery(*this, Doing::TimeOut, Doing::DownloadAsked);
+    ActionScope recovery(*this, Doing::TimeOut,
+                         {Doing::DownloadAsked, Doing::DownloadData, Doing::Erasing, Doing::Upgrading});
     close_pd();
     // An upgrade given up is over: a late request must send nothing of it.
     release_firmware_image();

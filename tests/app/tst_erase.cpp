@@ -319,22 +319,17 @@ void TestErase::failedWriteTellsTheUser()
     QVERIFY(!MainWindowProbe::progressDialog(w));
 }
 
-// A download whose estimate was met exactly leaves data mode on with its
-// dialog hidden. An erase then leaves data mode, so its replies are read as
-// replies and it ends as any erase does.
+// A "#download" that no download asked for turns data mode on at rest. An
+// erase then leaves data mode, so its replies are read as replies and it
+// ends as any erase does.
 void TestErase::eraseAfterADownloadLeftDataModeOn()
 {
     ReadyLogger f;
     QVERIFY(f.answered());
     MainWindow &w = f.w();
-    const size_t before = f.sim.commands().size();
-    invokeLine(w, QStringLiteral("#connect"));
-    // Its "#down\n" reaches the logger before the record is cleared below.
-    QVERIFY(f.sim.waitForCommands(before + 1, 2000));
     invokeLine(w, QStringLiteral("#download1")); // 255 + 20480 bytes
     invokeLine(w, QString(20735 - 2, u'x'));
     QVERIFY(MainWindowProbe::isDownloading(w));
-    QVERIFY(!MainWindowProbe::progressDialog(w)->isVisible());
     f.sim.clear();
     f.dialogs.clear();
 

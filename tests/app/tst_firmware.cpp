@@ -748,17 +748,14 @@ void TestFirmware::repliesWithoutAnUpgrade()
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
 }
 
-// A download whose estimate was met exactly leaves data mode on with its
-// dialog hidden; an upgrade started then still reads the logger's replies
-// as replies.
+// A "#download" that no download asked for turns data mode on at rest; an
+// upgrade started then still reads the logger's replies as replies.
 void TestFirmware::upgradeAfterADownloadLeftDataModeOn()
 {
     Rig rig;
-    invokeLine(*rig.w, QStringLiteral("#connect"));
     invokeLine(*rig.w, QStringLiteral("#download1")); // 255 + 20480 bytes
     invokeLine(*rig.w, QString(20735 - 2, u'x'));
     QVERIFY(MainWindowProbe::isDownloading(*rig.w));
-    QVERIFY(!rig.progressOnScreen());
     rig.sim.clear();
 
     const QByteArray plain = numberedLines(5, "\n");
@@ -774,14 +771,13 @@ void TestFirmware::upgradeEndsWithItsLine_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<int>("commands"); // what the logger has got by then, the two lines included
     QTest::newRow("logger unplugged and plugged in again") << "unplugged" << 3;
-    QTest::newRow("Check Info") << "checkinfo_pushButton_" << 3;
-    QTest::newRow("Data Download") << "download_pushButton" << 3; // its folder question cancelled
-    QTest::newRow("Erase Memory") << "erase_memory_pushButton" << 4;
-    QTest::newRow("a re-open that fails") << "stop_Button" << 2;
+    QTest::newRow("the wait for the logger runs out") << "time-out" << 2;
 }
 
-// An upgrade whose line is lost, or that another action replaces, is over:
-// requests the logger sends later take nothing more of its image.
+// An upgrade whose line is lost, or whose wait for the logger runs out, is
+// over: requests the logger sends later take nothing more of its image.
+// Until then it is the window's only action: a click on another button
+// starts nothing and leaves it running.
 void TestFirmware::upgradeEndsWithItsLine()
 {
     QFETCH(QString, end);
@@ -792,6 +788,10 @@ void TestFirmware::upgradeEndsWithItsLine()
     rig.start(makeFirmwareFile(dir, QStringLiteral("held.bin"), plain));
     QVERIFY(waitForCommands(rig.sim, 2, 5000));
     QVERIFY(MainWindowProbe::upgrading(*rig.w));
+    for (const char *button : {"checkinfo_pushButton_", "download_pushButton", "stop_Button"}) {
+        widget<QPushButton>(*rig.w, button)->click();
+        QVERIFY2(MainWindowProbe::upgrading(*rig.w), button);
+    }
 
     if (end == QLatin1String("unplugged")) {
         rig.ports.setPorts({});
@@ -799,12 +799,7 @@ void TestFirmware::upgradeEndsWithItsLine()
         QTRY_COMPARE(rig.dialogs.texts(), QStringList{kCable});
         rig.ports.setPorts({loggerPort(rig.sim)}); // its refresh reads the version
     } else {
-        if (end == QLatin1String("stop_Button"))
-            rig.sim.hangUp();
-        if (end == QLatin1String("erase_memory_pushButton"))
-            rig.dialogs.queueAnswer(QMessageBox::Yes);
-        widget<QPushButton>(*rig.w, end.toLatin1().constData())->click();
-        QVERIFY(!MainWindowProbe::upgrading(*rig.w)); // at once, before the action's replies
+        verifyTimeOutAfterTicks(rig);
     }
     QTRY_COMPARE(int(rig.sim.commands().size()), commands);
     QTRY_VERIFY(!MainWindowProbe::progressDialog(*rig.w));
