@@ -104,10 +104,11 @@ void MainWindow::refresh_port_list()
             ui->portName_comboBox->insertItem(ui->portName_comboBox->count(),
                                               QStringLiteral("    ") + info.portName);
     }
-    // An action under way, or a download, an erase or an upgrade while its
-    // dialog is held, keeps its logger. A device that came or went elsewhere
-    // does not concern it: a Check Info would re-open its port, cutting a
-    // transfer short or moving the action to the first listed logger.
+    // An action under way, its transfer included, keeps its logger, and so
+    // does a dialog still held while the end of a transfer is told. A device
+    // that came or went elsewhere does not concern it: a Check Info would
+    // re-open its port, cutting a transfer short or moving the action to the
+    // first listed logger.
     if (under_way() || pd) {
         const QString busy = under_way() ? action.port : open_port;
         const int at = busy.isEmpty() ? -1 : ui->portName_comboBox->findText(busy);
