@@ -78,6 +78,7 @@ private slots:
     void hangUpIsSeenByTheProgram();
     void sendLineAndRaw();
     void receivedAndClear();
+    void everythingWrittenIsReadOnceWaitedFor();
     void program();
     void programRejectsBadOptions();
     void programFloodsOnSignal();
@@ -639,6 +640,41 @@ void tst_SimulatedLogger::receivedAndClear()
     QCOMPARE(logger.commands()[0].text, std::string("#down\n"));
     QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#connect"});
     QCOMPARE(logger.received(), std::string("wn\n"));
+}
+
+// What the program wrote is on record once waitUntilRead() returns, however
+// soon after the write it is called: each of many short lines, a write far
+// larger than the line holds, and on every logger at once. A hung-up
+// logger has nothing left to read.
+void tst_SimulatedLogger::everythingWrittenIsReadOnceWaitedFor()
+{
+    SimulatedLogger logger;
+    SlavePort port(pathOf(logger), B4800);
+    QByteArray sent;
+    for (int i = 1; i <= 50; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + "\n";
+        port.write(line);
+        sent += line;
+        QVERIFY(logger.waitUntilRead(kReplyMs));
+        QCOMPARE(QByteArray::fromStdString(logger.received()), sent);
+        QCOMPARE(logger.commands().size(), size_t(i));
+    }
+    const QByteArray large(200000, 'x');
+    port.write(large);
+    sent += large;
+    QVERIFY(logger.waitUntilRead(kReplyMs));
+    QVERIFY(QByteArray::fromStdString(logger.received()) == sent);
+
+    SimulatedLogger other;
+    SlavePort otherPort(pathOf(other), B4800);
+    otherPort.write("#ver\n");
+    port.write("\n");
+    QVERIFY(SimulatedLogger::waitUntilAllHaveRead(kReplyMs));
+    QCOMPARE(other.commands().size(), size_t(1));
+    QCOMPARE(logger.commands().size(), size_t(51));
+
+    logger.hangUp();
+    QVERIFY(logger.waitUntilRead(0));
 }
 
 void tst_SimulatedLogger::program()
