@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using Setup = std::function<void(SimulatedLogger &)>;
@@ -36,6 +37,13 @@ QByteArrayList toList(const QStringList &lines)
     for (const QString &l : lines)
         out.append(l.toLatin1());
     return out;
+}
+
+// The bytes that wait unread for the program on its side of the line.
+int unreadOn(const SlavePort &port)
+{
+    int count = 0;
+    return ::ioctl(port.handle(), FIONREAD, &count) == 0 ? count : -1;
 }
 
 std::vector<std::string> toStd(const QStringList &lines)
@@ -262,7 +270,9 @@ void tst_SimulatedLogger::largeDownloadWhileNobodyReads()
     SlavePort port(pathOf(logger), B115200);
     port.write("#down\n");
     QVERIFY(logger.waitForCommands(2, kReplyMs));
-    QTest::qWait(200); // let the buffers fill
+    // The line filled up: the program's side holds a whole read buffer
+    // unread (4 KB on Linux).
+    QTRY_VERIFY_WITH_TIMEOUT(unreadOn(port) >= 4000, 10000);
     logger.sendLine("late");
 
     const QByteArrayList got = port.readLines(int(lines.size()) + 3, 20000);
@@ -354,6 +364,7 @@ void tst_SimulatedLogger::answersOnlySomeCommands()
     logger.setUnanswered({"#ver\n"});
     SlavePort port(pathOf(logger), B4800);
     port.write("#ver\n");
+    QVERIFY(logger.waitForCommands(1, kReplyMs));
     QCOMPARE(port.readFor(kQuietMs), QByteArray());
     port.write("#erase\n");
     QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#StartErase"});
@@ -501,10 +512,13 @@ void tst_SimulatedLogger::reopenedPortRecordsEachSpeed()
     SimulatedLogger logger;
     const QList<speed_t> speeds{B4800, B115200, B4800, B9600, B4800, B4800};
     const std::vector<unsigned> bauds{4800, 115200, 4800, 9600, 4800, 4800};
-    for (speed_t speed : speeds) {
+    for (qsizetype i = 0; i < speeds.size(); ++i) {
+        const speed_t speed = speeds[i];
         SlavePort port(pathOf(logger), speed);
         QVERIFY(port.isOpen());
         port.write("#ver\n");
+        // Taken before the next opening sets its speed.
+        QVERIFY(logger.waitForCommands(size_t(i) + 1, kReplyMs));
         const QByteArrayList lines = port.readLines(2, speed == B4800 ? kReplyMs : kQuietMs);
         QCOMPARE(lines.size(), qsizetype(speed == B4800 ? 2 : 0));
     }
@@ -584,6 +598,7 @@ void tst_SimulatedLogger::startsOverAfterItStopped()
     }
     SlavePort port(pathOf(logger), B4800);
     port.write("#ver\n");
+    QVERIFY(logger.waitForCommands(3, kReplyMs));
     QCOMPARE(port.readFor(kQuietMs), QByteArray());
     logger.startOver();
     port.write("#ver\n");
