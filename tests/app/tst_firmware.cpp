@@ -821,11 +821,11 @@ void TestFirmware::upgradeEndsWithItsLine()
     QTRY_VERIFY(!MainWindowProbe::progressDialog(*rig.w));
     QVERIFY(!MainWindowProbe::upgrading(*rig.w));
 
-    // Requests the window handles, where the line still brings them.
+    // Requests the window handles where its port still takes them.
     QSignalSpy asked(rig.w.get(), &MainWindow::upload_firmware_found_ready);
     rig.sim.sendLine("@lok");
     rig.sim.sendLine("@LReady");
-    if (!rig.sim.isHungUp())
+    if (MainWindowProbe::portOpen(*rig.w) && !rig.sim.isHungUp())
         QTRY_COMPARE(asked.size(), qsizetype(1));
     QTest::qWait(300);
     QVERIFY(rig.sim.waitUntilRead(10000));
