@@ -64,16 +64,26 @@ bool PtyLine::waitUntilRead(int timeoutMs)
 {
     // A poll on the slave first moves on whatever the kernel still carries
     // from the master (it does so a moment after the write), so no input
-    // there means that the port's reader has taken every byte sent.
+    // there means that the port's reader has taken every byte sent; unless
+    // its read is just returning, which lets the rest follow only then. So
+    // the slave must stay empty for a while.
+    const int stillMs = 100;
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer empty;
     for (;;) {
         pollfd pfd = {slaveFd, POLLIN, 0};
         const int r = ::poll(&pfd, 1, 0);
         if (r < 0 && errno != EINTR)
             return false;
-        if (r == 0 || (r > 0 && !(pfd.revents & POLLIN)))
-            return true;
+        if (r == 0 || (r > 0 && !(pfd.revents & POLLIN))) {
+            if (!empty.isValid())
+                empty.start();
+            else if (empty.elapsed() >= stillMs)
+                return true;
+        } else {
+            empty.invalidate();
+        }
         if (timer.elapsed() > timeoutMs)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -62,7 +62,8 @@ void setCloseOnExec(int fd)
 // True when no byte waits to be read on this end of the pty. A poll first
 // moves on whatever the kernel still carries towards this end (it does so
 // a moment after the other end's write), so "nothing" means that every byte
-// written at the other end so far has been read here.
+// written at the other end has been read here, unless a read here is under
+// way: it lets the rest follow only as it returns.
 bool nothingUnread(int fd)
 {
     pollfd p{fd, POLLIN, 0};
@@ -160,6 +161,8 @@ struct SimulatedLogger::Impl
         Cut cut = Cut::Stop;
         unsigned pace = 0;
         Clock::time_point start;
+        bool drained = false; // nothing left unread on the line since drainedSince
+        Clock::time_point drainedSince;
 
         std::size_t size() const { return bytes.size() + lineFeeds + tail.size(); }
 
@@ -340,8 +343,18 @@ struct SimulatedLogger::Impl
         }
         if (stream.fed == stream.cutAt) {
             // Hang up only once the program has read what went before: bytes
-            // still in the pty would go with the line.
-            if (outSent == out.size() && nothingUnread(slave)) {
+            // still in the pty would go with the line. A read that has just
+            // emptied the program's side lets the kernel hand on what it
+            // still holds only as it returns, so the line must stay empty
+            // for a while before it counts as read.
+            const bool empty = outSent == out.size() && nothingUnread(slave);
+            const Clock::time_point now = Clock::now();
+            if (!empty) {
+                stream.drained = false;
+            } else if (!stream.drained) {
+                stream.drained = true;
+                stream.drainedSince = now;
+            } else if (now - stream.drainedSince >= std::chrono::milliseconds(100)) {
                 closeMaster();
                 changed.notify_all();
                 return -1;

@@ -160,6 +160,7 @@ public:
     // (a line without its line feed stays half received); at once after a
     // hang-up. A write is on the line when the program's write call
     // returns, so what it wrote before this call is on record after it.
+    // Exact: the logger's reads and this look at the line take turns.
     bool waitUntilRead(int timeoutMs) const;
     // The same for every logger alive in this process, one after the other
     // within the one time-out.
