@@ -140,6 +140,18 @@ inline bool waitForCommands(const SimulatedLogger &sim, size_t count, int timeou
     return true;
 }
 
+// Every logger has what the window wrote before the call (its writes are
+// done when its handler returns), then the window's events run a while
+// and every logger has what it wrote meanwhile too. A check after it that
+// nothing more came can only miss, on a slow machine, what a reply still
+// on its way would have set off.
+inline void letTheLineSettle()
+{
+    QVERIFY2(SimulatedLogger::waitUntilAllHaveRead(10000), "a logger has not read what the window wrote");
+    QTest::qWait(200);
+    QVERIFY2(SimulatedLogger::waitUntilAllHaveRead(10000), "a logger has not read what the window wrote");
+}
+
 // A window started with one simulated logger in the port list. setUp, when
 // given, prepares the logger before the window's start-up Check Info.
 struct LoggerWindow

@@ -2,6 +2,8 @@
 #define MAINWINDOWPROBE_H
 
 #include "MainWindow.h"
+#include "QAsyncSerial.h"
+#include "QextSerialEnumerator.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -17,6 +19,10 @@ public:
     static void setWorkState(MainWindow &w, const QString &state) { w.work_state = state; }
 
     static bool portOpen(MainWindow &w) { return w.serial.isOpen(); }
+    // The port itself, for a test that watches its lines on the reader's
+    // thread, and the port list's watcher, for its device events.
+    static QAsyncSerial &port(MainWindow &w) { return w.serial; }
+    static QextSerialEnumerator *enumerator(MainWindow &w) { return w.enumerator; }
     static bool portInError(MainWindow &w) { return w.serial.errorStatus(); }
     // Writes on the window's port as a feature would.
     static void write(MainWindow &w, const QString &text) { w.serial.write(text); }

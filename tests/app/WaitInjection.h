@@ -85,13 +85,6 @@ inline QStringList lineTrace(const SimulatedLogger &sim)
     return out;
 }
 
-// Anything the window sent is with the logger by now: the writes are done
-// before the handler returns, and the logger reads them at once.
-inline void letTheLineSettle()
-{
-    QTest::qWait(200);
-}
-
 // A window on the simulated logger, shown, its start-up Check Info answered.
 struct Rig : LoggerWindow
 {

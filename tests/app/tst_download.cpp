@@ -468,6 +468,7 @@ void TestDownload::cancelledFolderSendsNothing()
     QCOMPARE(dialogsOf(rig.dialogs).size(), 1);
     QCOMPARE(dialogsOf(rig.dialogs).first().kind, QStringLiteral("file"));
     QTest::qWait(300);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     const auto commands = rig.sim.commands();
     QCOMPARE(commands.size(), size_t(1));
     QCOMPARE(commands[0].text, std::string("#ver\n"));
@@ -652,7 +653,9 @@ void TestDownload::loggerStopsMidwayTimesOut()
     CutMidway cut;
     cut.start(rig, false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.files(), cut.day27(), 20000);
-    QTest::qWait(300); // the lines up to the cut
+    // The lines up to the cut, and none after them.
+    QTRY_VERIFY(MainWindowProbe::sentences(rig.w()).size() >= qsizetype(cut.day28 + 2));
+    QTest::qWait(300);
     QVERIFY(MainWindowProbe::isDownloading(rig.w()));
     QCOMPARE(MainWindowProbe::sentences(rig.w()).size(), qsizetype(cut.day28 + 2));
 
@@ -673,6 +676,7 @@ void TestDownload::hangUpMidwayKeepsTheEndedDays()
     cut.start(rig, true);
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim.isHungUp(), 20000);
     QTRY_COMPARE(rig.files(), cut.day27());
+    QTRY_VERIFY(MainWindowProbe::sentences(rig.w()).size() >= qsizetype(cut.day28 + 2));
     QTest::qWait(300);
     QCOMPARE(MainWindowProbe::sentences(rig.w()).size(), qsizetype(cut.day28 + 2));
     QCOMPARE(rig.files(), cut.day27());
@@ -734,11 +738,14 @@ void TestDownload::anotherLoggerLeftWhenOursIsUnplugged()
 void TestDownload::otherDevicesLeaveTheTransferAlone()
 {
     Rig rig;
+    QSignalSpy plugged(MainWindowProbe::enumerator(rig.w()), &QextSerialEnumerator::deviceDiscovered);
+    QSignalSpy unplugged(MainWindowProbe::enumerator(rig.w()), &QextSerialEnumerator::deviceRemoved);
     const auto track = rig.startPacedDownload();
     QVERIFY(!track.empty());
     rig.ports.addPort(QStringLiteral("/dev/ttyS9"), 0x1a86, 0x7523, QStringLiteral("other"));
-    QTest::qWait(400);
+    QTRY_COMPARE(plugged.size(), qsizetype(1));
     rig.ports.removePort(QStringLiteral("/dev/ttyS9"));
+    QTRY_COMPARE(unplugged.size(), qsizetype(1));
     QVERIFY(QTest::qWaitFor([&] { return !rig.dialogs.texts().isEmpty(); }, 20000));
     QCOMPARE(rig.dialogs.texts(), QStringList{kFinished});
     QCOMPARE(widget<QComboBox>(rig.w(), "portName_comboBox")->currentText(),

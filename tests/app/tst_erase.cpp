@@ -86,6 +86,7 @@ void TestErase::answeringNoSendsNothing()
     QCOMPARE(box.pressed, QMessageBox::No);
 
     QTest::qWait(600);
+    QVERIFY(f.sim.waitUntilRead(10000));
     QVERIFY(f.sim.commands().empty());
     QVERIFY(!MainWindowProbe::progressDialog(f.w()));
     QCOMPARE(MainWindowProbe::workState(f.w()), QStringLiteral("complete"));
@@ -107,7 +108,7 @@ void TestErase::eraseEndToEnd()
     f.dialogs.queueAnswer(QMessageBox::Yes);
     f.clickErase();
 
-    QVERIFY(f.sim.waitForCommands(1, 1000));
+    QVERIFY(f.sim.waitForCommands(1, 5000));
     QCOMPARE(f.sim.commands()[0].text, std::string("#erase\n"));
     QCOMPARE(f.sim.commands()[0].baud, 4800u);
     QList<ShownDialog> progress = f.shown("progress");
@@ -218,6 +219,7 @@ void TestErase::dialogCannotBeWavedAway()
     QTest::qWait(100);
     QVERIFY(pd && pd->isVisible());
     QCOMPARE(MainWindowProbe::progressDialog(w), pd.data());
+    QVERIFY(f.sim.waitUntilRead(10000));
     QVERIFY(f.sim.commands().empty());
 
     f.sim.sendLine("#erasecomplete");

@@ -383,6 +383,7 @@ void TestFirmware::startChecks()
     for (const ShownDialog &d : rig.dialogs.shown())
         QVERIFY(d.kind != QLatin1String("progress"));
     QTest::qWait(200);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QVERIFY(rig.sim.received().empty());
     if (withLogger)
         QCOMPARE(rig.sim.lineBaud(), 115200u);
@@ -396,6 +397,7 @@ void TestFirmware::startChecks()
     // Nothing of a refused file goes out on a later request either.
     invokeLine(*rig.w, QStringLiteral("@lok"));
     QTest::qWait(200);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QVERIFY(rig.sim.received().empty());
 }
 
@@ -442,6 +444,7 @@ void TestFirmware::nameTurnedIntoAFifoBeforeItsOpen()
     verifyBox(boxes.first(), kOpenFailed, QMessageBox::Critical, QMessageBox::Abort);
     QVERIFY(rig.progress.records.isEmpty());
     QTest::qWait(200);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QVERIFY(rig.sim.received().empty());
     QCOMPARE(openDescriptors(path), 0);
 }
@@ -524,6 +527,7 @@ void TestFirmware::wholeUpgrade()
     QTRY_VERIFY(rig.w->findChildren<QProgressDialog *>().isEmpty());
     invokeLine(*rig.w, QStringLiteral("@lok"));
     QTest::qWait(200);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QCOMPARE(int(rig.sim.commands().size()), lines);
 }
 
@@ -643,10 +647,13 @@ void TestFirmware::errorReplyEndsTheUpgrade()
     // 15 s of ticks, a later request, 15 s more: only the first line ever
     // went out, and the failure stays the only box.
     MainWindowProbe::tick(*rig.w, 75);
+    QSignalSpy asked(rig.w.get(), &MainWindow::upload_firmware_found_ready);
     rig.sim.sendLine("@lok");
     rig.sim.sendLine("@LReady");
+    QTRY_COMPARE(asked.size(), qsizetype(1)); // the window has handled both
     QTest::qWait(300);
     MainWindowProbe::tick(*rig.w, 75);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QCOMPARE(QByteArray::fromStdString(rig.sim.received()), firstLines(plain, 1));
     QCOMPARE(rig.dialogs.texts(), QStringList{kFailed});
 }
@@ -678,7 +685,9 @@ void TestFirmware::timeOutAfterTheLastReply()
         QTRY_COMPARE_WITH_TIMEOUT(lastReady.size(), qsizetype(1), 10000);
         QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), plain);
     } else {
-        QVERIFY(waitForCommands(rig.sim, 1, 5000));
+        // Waited for without serving events: the real timer's ticks, which
+        // would count meanwhile, wait too.
+        QVERIFY(rig.sim.waitForCommands(1, 10000));
     }
     // The last reply or command reset the count; the real 200 ms timer may have added a
     // tick or two since.
@@ -693,6 +702,7 @@ void TestFirmware::timeOutAfterTheLastReply()
     QVERIFY(MainWindowProbe::portOpen(*rig.w));
     invokeLine(*rig.w, QStringLiteral("@lok"));
     QTest::qWait(200);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QVERIFY(rig.sim.received().empty());
 }
 
@@ -741,6 +751,7 @@ void TestFirmware::repliesWithoutAnUpgrade()
     QCOMPARE(MainWindowProbe::workState(*rig.w), QStringLiteral("complete"));
     MainWindowProbe::tick(*rig.w, 60);
     QTest::qWait(200);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QVERIFY(rig.sim.received().empty());
     QVERIFY(rig.dialogs.shown().isEmpty());
 
@@ -805,9 +816,14 @@ void TestFirmware::upgradeEndsWithItsLine()
     QTRY_VERIFY(!MainWindowProbe::progressDialog(*rig.w));
     QVERIFY(!MainWindowProbe::upgrading(*rig.w));
 
+    // Requests the window handles where its port still takes them.
+    QSignalSpy asked(rig.w.get(), &MainWindow::upload_firmware_found_ready);
     rig.sim.sendLine("@lok");
     rig.sim.sendLine("@LReady");
+    if (MainWindowProbe::portOpen(*rig.w) && !rig.sim.isHungUp())
+        QTRY_COMPARE(asked.size(), qsizetype(1));
     QTest::qWait(300);
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QCOMPARE(int(rig.sim.commands().size()), commands);
     QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), firstLines(plain, 2));
 }
@@ -832,6 +848,7 @@ void TestFirmware::dialogCannotBeWavedAway()
     clickThroughTheWindow(*rig.w, widget<QPushButton>(*rig.w, "checkinfo_pushButton_"));
     QTest::qWait(100);
     QVERIFY(pd && pd->isVisible());
+    QVERIFY(rig.sim.waitUntilRead(10000));
     QCOMPARE(int(rig.sim.commands().size()), 2);
 
     rig.sim.sendLine("@lok");

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -277,7 +278,7 @@ void TestMainWindow::portListFiltersVendor()
     // Check Info ran on the first listed logger only.
     QVERIFY(waitForCommands(second, 1, 5000));
     QCOMPARE(second.commands()[0].text, std::string("#ver\n"));
-    QTest::qWait(200);
+    letTheLineSettle();
     QVERIFY(first.commands().empty());
     QVERIFY(dialogs.shown().isEmpty());
 }
@@ -349,7 +350,7 @@ void TestMainWindow::openAndStop()
     QVERIFY(stop->isEnabled());
     QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/disconnction.ICO")));
 
-    QTest::qWait(200);
+    letTheLineSettle();
     QVERIFY(sim.commands().empty());
     QVERIFY(started.dialogs.shown().isEmpty());
 }
@@ -433,8 +434,9 @@ void TestMainWindow::checkInfoAnnouncesBeforeWriting()
     bool alreadyWritten = false;
     connect(&w, &MainWindow::do_waitting, &w, [&](const QString &flag, const QString &sender) {
         announced << flag + QLatin1Char(' ') + sender;
-        // Had "#ver\n" gone out already, the logger would have it by now.
-        alreadyWritten = alreadyWritten || sim.waitForCommands(2, 300);
+        // Had "#ver\n" gone out already, the logger would have it once it
+        // has read all the window wrote.
+        alreadyWritten = alreadyWritten || (sim.waitUntilRead(10000) && sim.commands().size() >= 2);
     });
     widget<QPushButton>(w, "checkinfo_pushButton_")->click();
 
@@ -453,18 +455,34 @@ void TestMainWindow::waitServesEvents()
     QLabel *version = widget<QLabel>(w, "version_label");
     QTRY_COMPARE(version->text(), QStringLiteral("V2.0"));
 
-    // A reply that comes in during the wait is handled before it ends.
-    std::thread device([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sim.sendLine("#Ver:V2.1");
-    });
+    // A reply the port has read and handed on, its delivery to the window
+    // still queued when the wait starts, is handled in the wait...
+    std::atomic<bool> handedOn(false);
+    QObject watcher;
+    connect(&MainWindowProbe::port(w), &QAsyncSerial::lineReceived, &watcher,
+            [&](const QString &line) { handedOn = handedOn || line == QLatin1String("#Ver:V2.1"); },
+            Qt::DirectConnection);
+    sim.sendLine("#Ver:V2.1");
+    QDeadlineTimer deadline(10000);
+    while (!handedOn && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(handedOn);
+    QCOMPARE(version->text(), QStringLiteral("V2.0"));
+    // ...and so is one that comes in while it runs, queued as the port
+    // queues its lines, from an event the wait itself serves.
+    QString duringTheWait;
+    QMetaObject::invokeMethod(&w, [&] {
+        duringTheWait = version->text();
+        QMetaObject::invokeMethod(&w, "onLineReceived", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("#Ver:V2.2")));
+    }, Qt::QueuedConnection);
     QElapsedTimer clock;
     clock.start();
     w.ao_sleep();
     const qint64 waited = clock.elapsed();
-    device.join();
 
-    QCOMPARE(version->text(), QStringLiteral("V2.1"));
+    QCOMPARE(duringTheWait, QStringLiteral("V2.1"));
+    QCOMPARE(version->text(), QStringLiteral("V2.2"));
     QVERIFY2(waited >= 250, qPrintable(QString::number(waited)));
     QVERIFY2(waited < 1500, qPrintable(QString::number(waited)));
 }
@@ -733,6 +751,7 @@ void TestMainWindow::repeatedReplyOpensOneBox()
     QCOMPARE(f.dialogs.mostBoxesOpen(), 1);
     QTRY_COMPARE(int(f.sim.commands().size()), checkInfos);
     QTest::qWait(300);
+    QVERIFY(f.sim.waitUntilRead(10000));
     QCOMPARE(f.dialogs.texts(), QStringList{box});
     QCOMPARE(int(f.sim.commands().size()), checkInfos);
 }

@@ -122,6 +122,7 @@ void TestReentry::flappingPortSettles()
     QVERIFY(listed);
 
     // One refresh on the emptied list, one on the list as it ended.
+    QTRY_COMPARE(count(f.sim, "#ver\n"), 1);
     letTheLineSettle();
     QCOMPARE(widget<QComboBox>(w, "portName_comboBox")->count(), 1);
     QVERIFY(MainWindowProbe::portOpen(w));
@@ -149,6 +150,7 @@ void TestReentry::eraseEndRepeatedAfterItsBox()
     ends.run();
     QTRY_VERIFY(ends.done());
     QVERIFY2(ends.deepest <= 2, qPrintable(QStringLiteral("%1 ends nested").arg(ends.deepest)));
+    QTRY_COMPARE(count(f.sim, "#ver\n", 4800), 1);
     letTheLineSettle();
     QCOMPARE(f.dialogs.texts(), QStringList{kCompleted});
     QCOMPARE(count(f.sim, "#ver\n", 4800), 1);

@@ -538,6 +538,7 @@ void TestWatchdog::endCaughtByTheTimeOut()
     QVERIFY(duringTheTimeOut);
 
     QTest::qWait(300);
+    QVERIFY(f.sim.waitUntilRead(10000));
     QCOMPARE(f.dialogs.texts(), QStringList{QString::fromLatin1(kTimeOutText)});
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     QVERIFY(f.sim.commands().empty()); // no Check Info after the erase
@@ -594,10 +595,17 @@ void TestWatchdog::silentLoggerTimesOut()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     f.sim.clear();
 
+    // Timed from the status change that starts the count, just before the
+    // write: the count's ticks are 200 ms apart at the least, however late.
     QElapsedTimer elapsed;
+    QObject timing;
+    connect(&w, &MainWindow::do_waitting, &timing, [&](const QString &flag) {
+        if (flag == QLatin1String("working") && !elapsed.isValid())
+            elapsed.start();
+    });
     widget<QPushButton>(w, "checkinfo_pushButton_")->click();
-    elapsed.start();
-    QVERIFY(f.sim.waitForCommands(1, 2000));
+    QVERIFY(elapsed.isValid());
+    QVERIFY(f.sim.waitForCommands(1, 5000));
     QCOMPARE(f.sim.commands()[0].text, std::string("#ver\n"));
     QVERIFY(QTest::qWaitFor([&] { return !f.dialogs.texts().isEmpty(); }, 20000));
     QVERIFY2(elapsed.elapsed() >= 9500, qPrintable(QString::number(elapsed.elapsed())));

@@ -62,20 +62,31 @@ bool PtyLine::send(const QByteArray& bytes)
 
 bool PtyLine::waitUntilRead(int timeoutMs)
 {
-    // The bytes reach the slave's queue through a kernel work item; give
-    // them a moment to land before watching the queue drain.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A poll on the slave first moves on whatever the kernel still carries
+    // from the master (it does so a moment after the write), so no input
+    // there means that the port's reader has taken every byte sent; unless
+    // its read is just returning, which lets the rest follow only then. So
+    // the slave must stay empty for a while.
+    const int stillMs = 100;
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer empty;
     for (;;) {
-        int queued = 0;
-        if (ioctl(slaveFd, FIONREAD, &queued) < 0)
+        pollfd pfd = {slaveFd, POLLIN, 0};
+        const int r = ::poll(&pfd, 1, 0);
+        if (r < 0 && errno != EINTR)
             return false;
-        if (queued == 0)
-            return true;
+        if (r == 0 || (r > 0 && !(pfd.revents & POLLIN))) {
+            if (!empty.isValid())
+                empty.start();
+            else if (empty.elapsed() >= stillMs)
+                return true;
+        } else {
+            empty.invalidate();
+        }
         if (timer.elapsed() > timeoutMs)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -113,6 +124,9 @@ termios PtyLine::attributes() const
 
 int PtyLine::queued() const
 {
+    // The poll moves on what the kernel still carries from the master.
+    pollfd pfd = {slaveFd, POLLIN, 0};
+    ::poll(&pfd, 1, 0);
     int count = 0;
     if (ioctl(slaveFd, FIONREAD, &count) < 0)
         return -1;

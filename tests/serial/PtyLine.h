@@ -30,7 +30,7 @@ public:
 
     // Waits until the port's reader has taken everything sent so far, so
     // that what is sent next comes in a read of its own.
-    bool waitUntilRead(int timeoutMs = 2000);
+    bool waitUntilRead(int timeoutMs = 5000);
 
     // Bytes the port has written: waits for at least `count` of them, then
     // takes whatever follows within a short grace period.

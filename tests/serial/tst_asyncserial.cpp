@@ -325,8 +325,9 @@ void TestAsyncSerial::reopenClosesFirst()
 
     QVERIFY(pty.send("x"));
     QVERIFY(received.waitForBytes("x"));
-    // A first reader left running would now fail on its closed descriptor.
-    std::this_thread::sleep_for(300ms);
+    // A first reader left running would fail on its closed descriptor once
+    // its read had timed out, as the new reader's reads do meanwhile.
+    QVERIFY(received.waitForCalls(received.calls() + 3, 10s));
     QVERIFY(!port.errorStatus());
 }
 

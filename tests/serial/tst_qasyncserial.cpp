@@ -158,12 +158,16 @@ public:
         });
     }
 
-    // Sleeps, without running the event loop, until no line has gone out
-    // for a while; the count then.
-    int emittedOnceStill(int timeoutMs = 20000)
+    // Sleeps, without running the event loop, until at least atLeast lines
+    // have gone out and then none has for a while; the count then. What
+    // comes later than that while is not seen: only a count that is too
+    // high can go unnoticed on a slow machine, never one that is too low.
+    int emittedOnceStill(int atLeast, int timeoutMs = 20000)
     {
         QElapsedTimer clock;
         clock.start();
+        while (emitted < atLeast && clock.elapsed() < timeoutMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         int last = -1;
         QElapsedTimer still;
         while (clock.elapsed() < timeoutMs) {
@@ -580,7 +584,7 @@ void TestQAsyncSerial::readerWaitsForAHeldBackReceiver()
 
     // The test thread runs no event loop: nothing is delivered, and the
     // reader stops at the bound while the device still has lines to send.
-    const int stopped = log.emittedOnceStill();
+    const int stopped = log.emittedOnceStill(bound);
     QVERIFY2(stopped >= bound && stopped <= bound + readLines(length),
              qPrintable(QStringLiteral("%1 lines out, bound %2").arg(stopped).arg(bound)));
     QCOMPARE(log.received, 0);
@@ -590,7 +594,8 @@ void TestQAsyncSerial::readerWaitsForAHeldBackReceiver()
     QTRY_COMPARE_WITH_TIMEOUT(log.received, count, 60000);
     if (length > 0)
         QCOMPARE(log.firstMismatch, -1);
-    QVERIFY(device.allSent());
+    // The device's thread counts its last write once the write has returned.
+    QTRY_VERIFY(device.allSent());
     QTest::qWait(200);
     QCOMPARE(log.received, count);
     QCOMPARE(log.emitted.load(), count);
@@ -606,22 +611,26 @@ void TestQAsyncSerial::closeWhileTheReaderWaitsIsPrompt()
     port->open(pty.qpath(), 115200);
     QVERIFY(port->isOpen());
     Device device(pty, numberedLines(count, 7));
-    QVERIFY(log.emittedOnceStill() >= QAsyncSerial::maxLinesInFlight);
+    const int waiting = log.emittedOnceStill(QAsyncSerial::maxLinesInFlight);
+    QVERIFY(waiting >= QAsyncSerial::maxLinesInFlight);
 
+    // The reader looks for a close every 10 ms while it waits; only a close
+    // that waits for the receiver, which never comes, takes a second.
     QElapsedTimer timer;
     timer.start();
     port->close();
-    QVERIFY2(timer.elapsed() < 150, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!port->isOpen());
 
     // Destroyed while waiting, with its acknowledgements still queued: they
-    // go with it; the lines already emitted still reach the receiver.
+    // go with it; the lines already emitted still reach the receiver. The
+    // new reader waits after its first read.
     port->open(pty.qpath(), 115200);
     QVERIFY(port->isOpen());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QVERIFY(log.emittedOnceStill(waiting + 1) > waiting);
     timer.start();
     port.reset();
-    QVERIFY2(timer.elapsed() < 150, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     const int emitted = log.emitted;
     QTRY_COMPARE(log.received, emitted);
     QTest::qWait(100);
@@ -639,7 +648,7 @@ void TestQAsyncSerial::closeWhileTheReaderWaitsLeavesTheRestUnread()
     port.open(pty.qpath(), 115200);
     QVERIFY(port.isOpen());
     QVERIFY(pty.send(numberedLines(bound, 7)));
-    QCOMPARE(log.emittedOnceStill(), bound);
+    QCOMPARE(log.emittedOnceStill(bound), bound);
 
     // What comes meanwhile stays in the kernel's buffer, through the close
     // too: no read follows the wait.
@@ -665,7 +674,7 @@ void TestQAsyncSerial::boundHoldsAcrossReopening()
     FlowLog log(port);
     port.open(pty.qpath(), 115200);
     Device device(pty, numberedLines(first, 7));
-    const int before = log.emittedOnceStill();
+    const int before = log.emittedOnceStill(bound);
     QVERIFY(before >= bound);
 
     // Closed and opened again while the lines of the first opening wait to
@@ -675,14 +684,16 @@ void TestQAsyncSerial::boundHoldsAcrossReopening()
     port.close();
     port.open(pty.qpath(), 115200);
     QVERIFY(port.isOpen());
-    const int reopened = log.emittedOnceStill();
-    QVERIFY2(reopened <= before + readLines(7), qPrintable(QString::number(reopened - before)));
+    const int reopened = log.emittedOnceStill(before + 1);
+    QVERIFY2(reopened > before && reopened <= before + readLines(7),
+             qPrintable(QString::number(reopened - before)));
     QCOMPARE(log.received, 0);
 
     // Once they are delivered the new reader reads on to the end of the
     // stream: every line once and in order, the first of the new opening
     // perhaps without its start.
-    QTRY_VERIFY_WITH_TIMEOUT(device.allSent() && log.received == log.emitted, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.received >= first, 60000);
+    QTRY_VERIFY(device.allSent());
     QTest::qWait(200);
     const int delivered = log.received;
     QCOMPARE(delivered, first);
@@ -701,7 +712,7 @@ void TestQAsyncSerial::boundHoldsAcrossReopening()
     port.open(pty.qpath(), 115200);
     QVERIFY(port.isOpen());
     Device more(pty, numberedLines(bound + 20000, 7));
-    const int stopped = fresh.emittedOnceStill();
+    const int stopped = fresh.emittedOnceStill(bound);
     QVERIFY2(stopped >= bound && stopped <= bound + readLines(7), qPrintable(QString::number(stopped)));
     QTRY_COMPARE_WITH_TIMEOUT(fresh.received, bound + 20000, 60000);
     QCOMPARE(fresh.firstMismatch, -1);

@@ -97,6 +97,7 @@ void TestLoggerFirmware::linesWithoutLineFeed()
     // At the command speed a half line waits for the rest, as before.
     SlavePort slow(pathOf(logger), B4800);
     slow.write("#ve");
+    QVERIFY(logger.waitUntilRead(kReplyMs));
     QCOMPARE(slow.readFor(kQuietMs), QByteArray());
     slow.write("r\n");
     QCOMPARE(slow.readLines(2, kReplyMs).size(), qsizetype(2));

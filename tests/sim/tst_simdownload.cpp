@@ -5,8 +5,12 @@
 #include "SimulatedLogger.h"
 #include "SlavePort.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <cerrno>
+#include <limits>
 
 #include <poll.h>
 #include <unistd.h>
@@ -19,7 +23,9 @@ QByteArray pathOf(const SimulatedLogger &logger)
 }
 
 // "#down" at 4800 for "#connect", then "#down" on a fresh opening at 115200;
-// returns that opening.
+// returns that opening once the logger has taken the second "#down", so
+// that whatever the test sends it from then on comes after the transfer's
+// start.
 std::unique_ptr<SlavePort> startDownload(SimulatedLogger &logger)
 {
     {
@@ -30,6 +36,8 @@ std::unique_ptr<SlavePort> startDownload(SimulatedLogger &logger)
     }
     auto port = std::make_unique<SlavePort>(pathOf(logger), B115200);
     port->write("#down\n");
+    if (!logger.waitForCommands(2, 5000))
+        return nullptr;
     return port;
 }
 
@@ -41,20 +49,27 @@ std::vector<std::string> lines(int count, int length)
     return out;
 }
 
-// count bytes from the port, or what has come by the time-out.
-QByteArray readBytes(SlavePort &port, qsizetype count, int timeoutMs)
+// count bytes from the port, or what has come by the time-out or by the
+// line's hang-up; hungUp, when given, tells whether the line hung up.
+QByteArray readBytes(SlavePort &port, qsizetype count, int timeoutMs, bool *hungUp = nullptr)
 {
     QByteArray got;
-    QElapsedTimer clock;
-    clock.start();
-    while (got.size() < count && clock.elapsed() < timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    if (hungUp)
+        *hungUp = false;
+    while (got.size() < count && !deadline.hasExpired()) {
         pollfd p{port.handle(), POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
+        if (::poll(&p, 1, int(qBound(qint64(1), deadline.remainingTime(), qint64(100)))) <= 0)
             continue;
         char buf[65536];
         const ssize_t n = ::read(port.handle(), buf, sizeof buf);
-        if (n <= 0)
+        if (n < 0 && errno == EAGAIN)
+            continue;
+        if (n <= 0) {
+            if (hungUp)
+                *hungUp = true;
             break;
+        }
         got.append(buf, n);
     }
     return got;
@@ -78,23 +93,43 @@ private slots:
 void TestSimDownload::pacedSpreadsTheTransfer()
 {
     SimulatedLogger logger;
-    // 60 lines of 72 bytes on the wire: 4320 bytes, 0.375 s at 11520 B/s, 17 blocks.
+    // 60 lines of 72 bytes on the wire: 4320 bytes, 17 blocks; with the head
+    // and the tail 4348 bytes, 1.5 s at 2880 B/s.
+    const qint64 pace = 2880;
+    const qsizetype total = 13 + 4320 + 15;
     logger.setDownloadLines(lines(60, 70));
-    logger.setDownloadPace(11520);
-    auto port = startDownload(logger);
-    QVERIFY(port);
+    logger.setDownloadPace(unsigned(pace));
+    // Started before the transfer: by any moment since, no more can have
+    // come than the pace allows.
     QElapsedTimer clock;
     clock.start();
+    auto port = startDownload(logger);
+    QVERIFY(port);
 
-    // A third of the way through, only part of it has come.
-    const QByteArrayList early = port->readLines(62, 125);
-    QVERIFY2(early.size() >= 1 && early.size() < 40, QByteArray::number(early.size()));
-    QCOMPARE(early.first(), QByteArray("#download11"));
-    const QByteArrayList rest = port->readLines(int(62 - early.size()), 10000);
-    QCOMPARE(early.size() + rest.size(), qsizetype(62));
-    QCOMPARE(rest.last(), QByteArray("#downcomplete"));
-    // Never faster than the pace (the head and tail add a little more).
-    QVERIFY2(clock.elapsed() >= 4320 * 1000 / 11520 - 20, QByteArray::number(clock.elapsed()));
+    // Never ahead of the pace, at any read (a millisecond's slack for the
+    // two clocks), and spread out: the first read holds less than all of it.
+    QByteArray got;
+    qsizetype firstRead = -1;
+    QDeadlineTimer deadline(20000);
+    while (got.size() < total && !deadline.hasExpired()) {
+        const QByteArray more = readBytes(*port, 1, 100);
+        if (more.isEmpty())
+            continue;
+        got += more;
+        const qint64 ns = clock.nsecsElapsed();
+        QVERIFY2(qint64(got.size()) * 1000000000 <= pace * (ns + 1000000),
+                 qPrintable(QStringLiteral("%1 bytes after %2 ms").arg(got.size()).arg(ns / 1000000)));
+        if (firstRead < 0)
+            firstRead = got.size();
+    }
+    QCOMPARE(got.size(), total);
+    QVERIFY2(firstRead < total, qPrintable(QString::number(firstRead)));
+    QByteArrayList gotLines = got.split('\n');
+    QCOMPARE(gotLines.takeLast(), QByteArray());
+    QCOMPARE(gotLines.size(), qsizetype(62));
+    QCOMPARE(gotLines.first(), QByteArray("#download11\r"));
+    QCOMPARE(gotLines[1], QByteArray(70, 'a') + '\r');
+    QCOMPARE(gotLines.last(), QByteArray("#downcomplete\r"));
 }
 
 void TestSimDownload::unpacedDeliversALargeTrackWhole()
@@ -146,37 +181,26 @@ void TestSimDownload::cutOnCue()
         logger.setStopAfterDataBytes(after);
     auto port = startDownload(logger);
     QVERIFY(port);
-
-    // Everything up to the cue arrives, nothing after it; then the hang-up,
-    // or a line that stays up and quiet, also for what comes later.
-    QByteArray got;
-    bool hungUp = false;
-    QElapsedTimer clock;
-    clock.start();
-    const int quietMs = 500;
-    QElapsedTimer quiet;
-    quiet.start();
+    // Sent once the transfer is under way, so it waits behind it: a logger
+    // that stopped dead never sends it.
     if (!hangUp)
         logger.sendLine("late");
-    while (!hungUp && clock.elapsed() < 20000 && (hangUp || quiet.elapsed() < quietMs)) {
-        pollfd p{port->handle(), POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
-        char buf[4096];
-        const ssize_t n = ::read(port->handle(), buf, sizeof buf);
-        if (n > 0) {
-            got.append(buf, n);
-            quiet.restart();
-        } else {
-            hungUp = true;
-        }
-    }
-    QCOMPARE(hungUp, hangUp);
-    QCOMPARE(logger.isHungUp(), hangUp);
+
+    // Everything up to the cue arrives, nothing after it; then the hang-up,
+    // or a line that stays up and quiet.
     const std::string sent = data.substr(0, std::size_t(std::min<long long>(after, (long long)data.size())));
     const QByteArray head = "#download" + QByteArray::number(qulonglong(data.size() + 254) / 255, 16) + "\r\n";
-    QCOMPARE(got.size(), head.size() + qsizetype(sent.size()));
-    QVERIFY(got == head + QByteArray::fromStdString(sent));
+    const QByteArray expected = head + QByteArray::fromStdString(sent);
+    bool hungUp = false;
+    QByteArray got = readBytes(*port, expected.size(), 20000, &hungUp);
+    if (hangUp && !hungUp)
+        got += readBytes(*port, std::numeric_limits<qsizetype>::max(), 20000, &hungUp);
+    else if (!hangUp)
+        got += readBytes(*port, 1, 500, &hungUp);
+    QCOMPARE(hungUp, hangUp);
+    QCOMPARE(logger.isHungUp(), hangUp);
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
 }
 
 void TestSimDownload::lineFeedsFollowTheData()

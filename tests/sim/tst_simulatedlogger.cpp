@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using Setup = std::function<void(SimulatedLogger &)>;
@@ -36,6 +37,13 @@ QByteArrayList toList(const QStringList &lines)
     for (const QString &l : lines)
         out.append(l.toLatin1());
     return out;
+}
+
+// The bytes that wait unread for the program on its side of the line.
+int unreadOn(const SlavePort &port)
+{
+    int count = 0;
+    return ::ioctl(port.handle(), FIONREAD, &count) == 0 ? count : -1;
 }
 
 std::vector<std::string> toStd(const QStringList &lines)
@@ -78,6 +86,7 @@ private slots:
     void hangUpIsSeenByTheProgram();
     void sendLineAndRaw();
     void receivedAndClear();
+    void everythingWrittenIsReadOnceWaitedFor();
     void program();
     void programRejectsBadOptions();
     void programFloodsOnSignal();
@@ -261,7 +270,9 @@ void tst_SimulatedLogger::largeDownloadWhileNobodyReads()
     SlavePort port(pathOf(logger), B115200);
     port.write("#down\n");
     QVERIFY(logger.waitForCommands(2, kReplyMs));
-    QTest::qWait(200); // let the buffers fill
+    // The line filled up: the program's side holds a whole read buffer
+    // unread (4 KB on Linux).
+    QTRY_VERIFY_WITH_TIMEOUT(unreadOn(port) >= 4000, 10000);
     logger.sendLine("late");
 
     const QByteArrayList got = port.readLines(int(lines.size()) + 3, 20000);
@@ -353,6 +364,7 @@ void tst_SimulatedLogger::answersOnlySomeCommands()
     logger.setUnanswered({"#ver\n"});
     SlavePort port(pathOf(logger), B4800);
     port.write("#ver\n");
+    QVERIFY(logger.waitForCommands(1, kReplyMs));
     QCOMPARE(port.readFor(kQuietMs), QByteArray());
     port.write("#erase\n");
     QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#StartErase"});
@@ -500,10 +512,13 @@ void tst_SimulatedLogger::reopenedPortRecordsEachSpeed()
     SimulatedLogger logger;
     const QList<speed_t> speeds{B4800, B115200, B4800, B9600, B4800, B4800};
     const std::vector<unsigned> bauds{4800, 115200, 4800, 9600, 4800, 4800};
-    for (speed_t speed : speeds) {
+    for (qsizetype i = 0; i < speeds.size(); ++i) {
+        const speed_t speed = speeds[i];
         SlavePort port(pathOf(logger), speed);
         QVERIFY(port.isOpen());
         port.write("#ver\n");
+        // Taken before the next opening sets its speed.
+        QVERIFY(logger.waitForCommands(size_t(i) + 1, kReplyMs));
         const QByteArrayList lines = port.readLines(2, speed == B4800 ? kReplyMs : kQuietMs);
         QCOMPARE(lines.size(), qsizetype(speed == B4800 ? 2 : 0));
     }
@@ -583,6 +598,7 @@ void tst_SimulatedLogger::startsOverAfterItStopped()
     }
     SlavePort port(pathOf(logger), B4800);
     port.write("#ver\n");
+    QVERIFY(logger.waitForCommands(3, kReplyMs));
     QCOMPARE(port.readFor(kQuietMs), QByteArray());
     logger.startOver();
     port.write("#ver\n");
@@ -639,6 +655,41 @@ void tst_SimulatedLogger::receivedAndClear()
     QCOMPARE(logger.commands()[0].text, std::string("#down\n"));
     QCOMPARE(port.readLines(1, kReplyMs), QByteArrayList{"#connect"});
     QCOMPARE(logger.received(), std::string("wn\n"));
+}
+
+// What the program wrote is on record once waitUntilRead() returns, however
+// soon after the write it is called: each of many short lines, a write far
+// larger than the line holds, and on every logger at once. A hung-up
+// logger has nothing left to read.
+void tst_SimulatedLogger::everythingWrittenIsReadOnceWaitedFor()
+{
+    SimulatedLogger logger;
+    SlavePort port(pathOf(logger), B4800);
+    QByteArray sent;
+    for (int i = 1; i <= 50; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + "\n";
+        port.write(line);
+        sent += line;
+        QVERIFY(logger.waitUntilRead(kReplyMs));
+        QCOMPARE(QByteArray::fromStdString(logger.received()), sent);
+        QCOMPARE(logger.commands().size(), size_t(i));
+    }
+    const QByteArray large(200000, 'x');
+    port.write(large);
+    sent += large;
+    QVERIFY(logger.waitUntilRead(kReplyMs));
+    QVERIFY(QByteArray::fromStdString(logger.received()) == sent);
+
+    SimulatedLogger other;
+    SlavePort otherPort(pathOf(other), B4800);
+    otherPort.write("#ver\n");
+    port.write("\n");
+    QVERIFY(SimulatedLogger::waitUntilAllHaveRead(kReplyMs));
+    QCOMPARE(other.commands().size(), size_t(1));
+    QCOMPARE(logger.commands().size(), size_t(51));
+
+    logger.hangUp();
+    QVERIFY(logger.waitUntilRead(0));
 }
 
 void tst_SimulatedLogger::program()

@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -60,12 +59,27 @@ void setCloseOnExec(int fd)
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
+// True when no byte waits to be read on this end of the pty. A poll first
+// moves on whatever the kernel still carries towards this end (it does so
+// a moment after the other end's write), so "nothing" means that every byte
+// written at the other end has been read here, unless a read here is under
+// way: it lets the rest follow only as it returns.
+bool nothingUnread(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLIN);
+}
+
 std::string lowerHex(unsigned long value)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%lx", value);
     return buf;
 }
+
+// The loggers alive in this process, for waitUntilAllHaveRead().
+std::mutex registryMutex;
+std::vector<const SimulatedLogger *> registry;
 
 } // namespace
 
@@ -329,11 +343,11 @@ struct SimulatedLogger::Impl
         }
         if (stream.fed == stream.cutAt) {
             // Hang up only once the program has read what went before: bytes
-            // still in the pty would go with the line. The kernel moves them
-            // to the reading side a moment after the write, so the line must
-            // stay empty for a while before it counts as read.
-            int unread = 0;
-            const bool empty = outSent == out.size() && ioctl(slave, FIONREAD, &unread) == 0 && unread == 0;
+            // still in the pty would go with the line. A read that has just
+            // emptied the program's side lets the kernel hand on what it
+            // still holds only as it returns, so the line must stay empty
+            // for a while before it counts as read.
+            const bool empty = outSent == out.size() && nothingUnread(slave);
             const Clock::time_point now = Clock::now();
             if (!empty) {
                 stream.drained = false;
@@ -520,14 +534,14 @@ struct SimulatedLogger::Impl
             if (count < 2)
                 continue;
             if (fds[1].revents & POLLIN) {
-                const ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n > 0) {
-                    // The speed at the moment the bytes came in: what the
-                    // program had set before it wrote them.
-                    const unsigned baud = currentBaud();
-                    std::lock_guard<std::mutex> lock(mutex);
-                    takeBytes(buf, static_cast<std::size_t>(n), baud);
-                }
+                // Read and recorded in one step under the lock: whoever finds
+                // the line empty under it finds its bytes recorded too.
+                std::lock_guard<std::mutex> lock(mutex);
+                const ssize_t n = master >= 0 ? ::read(master, buf, sizeof buf) : -1;
+                // The speed at the moment the bytes came in: what the
+                // program had set before it wrote them.
+                if (n > 0)
+                    takeBytes(buf, static_cast<std::size_t>(n), currentBaud());
             }
             if (fds[1].revents & POLLOUT) {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -571,10 +585,16 @@ SimulatedLogger::SimulatedLogger()
         throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
     }
     d->thread = std::thread([this] { d->run(); });
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry.push_back(this);
 }
 
 SimulatedLogger::~SimulatedLogger()
 {
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
+    }
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->stop = true;
@@ -785,6 +805,34 @@ bool SimulatedLogger::waitForCommands(std::size_t count, int timeoutMs) const
     std::unique_lock<std::mutex> lock(d->mutex);
     return d->changed.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
                                [&] { return d->commands.size() >= count; });
+}
+
+bool SimulatedLogger::waitUntilRead(int timeoutMs) const
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    std::unique_lock<std::mutex> lock(d->mutex);
+    for (;;) {
+        if (d->master < 0 || nothingUnread(d->master))
+            return true;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return false;
+        // Woken by each read; the look again now and then is for bytes the
+        // kernel had not yet moved on at the last look.
+        d->changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(5)));
+    }
+}
+
+bool SimulatedLogger::waitUntilAllHaveRead(int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (const SimulatedLogger *logger : registry) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (!logger->waitUntilRead(int(std::max<long long>(0, left.count()))))
+            return false;
+    }
+    return true;
 }
 
 void SimulatedLogger::clear()

@@ -155,6 +155,16 @@ public:
     unsigned lineBaud() const;
     // True once at least count commands have arrived.
     bool waitForCommands(std::size_t count, int timeoutMs) const;
+    // True once the logger has received and recorded every byte that the
+    // program has written so far, its commands answered or queued as usual
+    // (a line without its line feed stays half received); at once after a
+    // hang-up. A write is on the line when the program's write call
+    // returns, so what it wrote before this call is on record after it.
+    // Exact: the logger's reads and this look at the line take turns.
+    bool waitUntilRead(int timeoutMs) const;
+    // The same for every logger alive in this process, one after the other
+    // within the one time-out.
+    static bool waitUntilAllHaveRead(int timeoutMs);
     // Forgets received bytes, firmware bytes and commands (a line half
     // received stays).
     void clear();
