@@ -66,24 +66,13 @@ QMap<QString, QByteArray> dayFiles(const QString &folder)
     return files;
 }
 
-// Every line the logger got from the window up to now. The line keeps its
-// order, so all the window wrote before a marker has arrived once the
-// marker has; the marker is a line the logger leaves unanswered at the
-// line's speed, and is not listed.
-QStringList traceUpToNow(SimulatedLogger &sim, MainWindow &w)
+// Every line the logger got from the window up to now: what the window
+// wrote before the call is on record once the logger has read the line.
+QStringList traceUpToNow(SimulatedLogger &sim)
 {
-    if (!MainWindowProbe::portOpen(w))
-        return {QStringLiteral("<the window's port is closed>")};
-    const bool fast = sim.lineBaud() == 115200;
-    const char *marker = fast ? "#ver\n" : "#mark\n";
-    const unsigned baud = fast ? 115200 : 0;
-    const int before = count(sim, marker, baud);
-    MainWindowProbe::write(w, QString::fromLatin1(marker));
-    if (!QTest::qWaitFor([&] { return count(sim, marker, baud) > before; }, 30000))
-        return {QStringLiteral("<the marker never arrived>")};
-    QStringList trace = lineTrace(sim);
-    trace.removeLast();
-    return trace;
+    if (!sim.waitUntilRead(30000))
+        return {QStringLiteral("<the logger has not read what the window wrote>")};
+    return lineTrace(sim);
 }
 
 // The buttons a user may click in the middle of a transfer. Open is left
@@ -157,7 +146,7 @@ void TestTransfer::hiddenDialogLeavesTheDownloadAlone()
     f.sim.sendRaw(track.restOnTheWire());
 
     QTRY_VERIFY_WITH_TIMEOUT(f.dialogs.texts().contains(kSaved), 30000);
-    QCOMPARE(traceUpToNow(f.sim, w), soloOf(QStringLiteral("download")).lines);
+    QCOMPARE(traceUpToNow(f.sim), soloOf(QStringLiteral("download")).lines);
     QCOMPARE(f.dialogs.texts(), QStringList{kSaved});
     const QMap<QString, QByteArray> files = dayFiles(f.dir.path());
     QCOMPARE(files.keys(), (QStringList{QStringLiteral("Varnelo_2023-03-27-23-30-00.nmea"),
@@ -222,7 +211,7 @@ void TestTransfer::buttonsInsideATransfer()
     QTRY_VERIFY_WITH_TIMEOUT(f.dialogs.texts().contains(solo.boxes.last()), 30000);
     if (erase) // its end has been told once its Check Info is out
         QTRY_VERIFY_WITH_TIMEOUT(count(f.sim, "#ver\n") > 0, 30000);
-    QCOMPARE(traceUpToNow(f.sim, w), solo.lines);
+    QCOMPARE(traceUpToNow(f.sim), solo.lines);
     QCOMPARE(f.dialogs.texts(), solo.boxes);
     QVERIFY(!MainWindowProbe::progressDialog(w));
 }
@@ -263,7 +252,7 @@ void TestTransfer::pickingAnotherLoggerMovesNothing()
 
     QString seen;
     QVERIFY2(sawSolo(f.picked, w, f.dialogs, action, &seen), qPrintable(seen));
-    QCOMPARE(traceUpToNow(f.picked, w), soloOf(action).lines);
+    QCOMPARE(traceUpToNow(f.picked), soloOf(action).lines);
     QCOMPARE(lineTrace(f.first), QStringList());
 }
 
@@ -293,7 +282,7 @@ void TestTransfer::loggerUnpluggedWhileTheEraseIsTold()
     QVERIFY(unplug.done());
 
     QCOMPARE(f.dialogs.texts(), (QStringList{kQuestion, kErased, kCable}));
-    QCOMPARE(traceUpToNow(f.first, w), QStringList{QStringLiteral("#ver@4800")});
+    QCOMPARE(traceUpToNow(f.first), QStringList{QStringLiteral("#ver@4800")});
     QCOMPARE(lineTrace(f.picked), QStringList{QStringLiteral("#erase@4800")});
 }
 
