@@ -52,10 +52,10 @@ void MainWindow::on_found_starterase()
 
 void MainWindow::on_found_erasecomplete()
 {
-    // The erase's own end, or at rest one of its own, up to its Check Info,
-    // which goes to the erase's logger. A repeat while it runs (its box, its
-    // waits) ends nothing more, and an end that comes during another action
-    // is not that one's.
+    // The erase's end, or at rest one that comes unasked, runs up to its
+    // Check Info, which goes to the erase's logger. A repeat while it runs
+    // (its box, its waits) ends nothing more, and an end that comes during
+    // another action is not that one's.
     ActionScope ending(*this, Doing::EraseEnd, {Doing::Erasing});
     if (!ending.started())
         return;
