@@ -277,8 +277,6 @@ private:
     // go out whole; true when the image is held. Releases the file either way.
     bool take_firmware_image(qint64 size);
     void release_firmware_image();
-    // A running upgrade is over: its image goes, and its dialog with it.
-    void end_upgrade();
     void release_firmware_file();
     void refuse_firmware_file(const QString &text, const char *why);
     // The next line of the image goes out, the progress follows.

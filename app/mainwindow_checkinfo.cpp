@@ -13,9 +13,6 @@ bool MainWindow::on_checkinfo_pushButton__clicked()
 
 bool MainWindow::check_info()
 {
-    // Any other action ends a running upgrade, before the port's waits can
-    // hand a request of the logger to it.
-    end_upgrade();
     if (!init_serialport(action_port(), 4800))
         return false;
     emit do_waitting(QStringLiteral("working"), QStringLiteral("#ver"));

@@ -22,8 +22,6 @@ void MainWindow::on_erase_memory_pushButton_clicked()
     if (confirm.clickedButton() != yes || !erase.stands())
         return;
 
-    // As for any other action: a running upgrade ends here.
-    end_upgrade();
     if (!init_serialport(action_port(), 4800))
         return;
     // A download left in data mode would take the erase's replies for data.

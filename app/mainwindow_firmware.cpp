@@ -60,9 +60,6 @@ void MainWindow::on_firmware_upgrade_pushButton_clicked()
     ActionScope upgrade(*this, Doing::Upgrade);
     if (!upgrade.started())
         return;
-    // A new start ends the upgrade before it, before a reply to that one can
-    // be handled in the port's waits.
-    release_firmware_image();
     if (!init_serialport(action_port(), 115200))
         return;
     // A download left in data mode would take the logger's replies for data.
@@ -145,14 +142,6 @@ bool MainWindow::take_firmware_image(qint64 size)
     release_firmware_image();
     firmware_image = image;
     return true;
-}
-
-void MainWindow::end_upgrade()
-{
-    if (!firmware_image)
-        return;
-    release_firmware_image();
-    close_pd();
 }
 
 void MainWindow::release_firmware_image()
