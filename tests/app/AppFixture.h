@@ -141,14 +141,14 @@ inline bool waitForCommands(const SimulatedLogger &sim, size_t count, int timeou
 }
 
 // Every logger has what the window wrote before the call (its writes are
-// done when its handler returns), then the window's events run a while
+// done when its handler returns), then the window's events run for ms
 // and every logger has what it wrote meanwhile too. A check after it that
 // nothing more came can only miss, on a slow machine, what a reply still
 // on its way would have set off.
-inline void letTheLineSettle()
+inline void letTheLineSettle(int ms = 200)
 {
     QVERIFY2(SimulatedLogger::waitUntilAllHaveRead(10000), "a logger has not read what the window wrote");
-    QTest::qWait(200);
+    QTest::qWait(ms);
     QVERIFY2(SimulatedLogger::waitUntilAllHaveRead(10000), "a logger has not read what the window wrote");
 }
 

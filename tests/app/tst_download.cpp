@@ -467,8 +467,7 @@ void TestDownload::cancelledFolderSendsNothing()
     rig.click();
     QCOMPARE(dialogsOf(rig.dialogs).size(), 1);
     QCOMPARE(dialogsOf(rig.dialogs).first().kind, QStringLiteral("file"));
-    QTest::qWait(300);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle(300);
     const auto commands = rig.sim.commands();
     QCOMPARE(commands.size(), size_t(1));
     QCOMPARE(commands[0].text, std::string("#ver\n"));

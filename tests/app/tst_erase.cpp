@@ -85,8 +85,7 @@ void TestErase::answeringNoSendsNothing()
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.pressed, QMessageBox::No);
 
-    QTest::qWait(600);
-    QVERIFY(f.sim.waitUntilRead(10000));
+    letTheLineSettle(600);
     QVERIFY(f.sim.commands().empty());
     QVERIFY(!MainWindowProbe::progressDialog(f.w()));
     QCOMPARE(MainWindowProbe::workState(f.w()), QStringLiteral("complete"));

@@ -382,8 +382,7 @@ void TestFirmware::startChecks()
     verifyBox(boxes.first(), text, QMessageBox::Critical, QMessageBox::Abort);
     for (const ShownDialog &d : rig.dialogs.shown())
         QVERIFY(d.kind != QLatin1String("progress"));
-    QTest::qWait(200);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle();
     QVERIFY(rig.sim.received().empty());
     if (withLogger)
         QCOMPARE(rig.sim.lineBaud(), 115200u);
@@ -396,8 +395,7 @@ void TestFirmware::startChecks()
 
     // Nothing of a refused file goes out on a later request either.
     invokeLine(*rig.w, QStringLiteral("@lok"));
-    QTest::qWait(200);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle();
     QVERIFY(rig.sim.received().empty());
 }
 
@@ -443,8 +441,7 @@ void TestFirmware::nameTurnedIntoAFifoBeforeItsOpen()
     QCOMPARE(boxes.size(), 1);
     verifyBox(boxes.first(), kOpenFailed, QMessageBox::Critical, QMessageBox::Abort);
     QVERIFY(rig.progress.records.isEmpty());
-    QTest::qWait(200);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle();
     QVERIFY(rig.sim.received().empty());
     QCOMPARE(openDescriptors(path), 0);
 }
@@ -526,8 +523,7 @@ void TestFirmware::wholeUpgrade()
     QVERIFY(!rig.progressOnScreen());
     QTRY_VERIFY(rig.w->findChildren<QProgressDialog *>().isEmpty());
     invokeLine(*rig.w, QStringLiteral("@lok"));
-    QTest::qWait(200);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle();
     QCOMPARE(int(rig.sim.commands().size()), lines);
 }
 
@@ -701,8 +697,7 @@ void TestFirmware::timeOutAfterTheLastReply()
     widget<QPushButton>(*rig.w, "open_Button")->click();
     QVERIFY(MainWindowProbe::portOpen(*rig.w));
     invokeLine(*rig.w, QStringLiteral("@lok"));
-    QTest::qWait(200);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle();
     QVERIFY(rig.sim.received().empty());
 }
 
@@ -750,8 +745,7 @@ void TestFirmware::repliesWithoutAnUpgrade()
     invokeLine(*rig.w, QStringLiteral("@lok"));
     QCOMPARE(MainWindowProbe::workState(*rig.w), QStringLiteral("complete"));
     MainWindowProbe::tick(*rig.w, 60);
-    QTest::qWait(200);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle();
     QVERIFY(rig.sim.received().empty());
     QVERIFY(rig.dialogs.shown().isEmpty());
 
@@ -822,8 +816,7 @@ void TestFirmware::upgradeEndsWithItsLine()
     rig.sim.sendLine("@LReady");
     if (MainWindowProbe::portOpen(*rig.w) && !rig.sim.isHungUp())
         QTRY_COMPARE(asked.size(), qsizetype(1));
-    QTest::qWait(300);
-    QVERIFY(rig.sim.waitUntilRead(10000));
+    letTheLineSettle(300);
     QCOMPARE(int(rig.sim.commands().size()), commands);
     QCOMPARE(QByteArray::fromStdString(rig.sim.firmwareReceived()), firstLines(plain, 2));
 }

@@ -750,8 +750,7 @@ void TestMainWindow::repeatedReplyOpensOneBox()
     QTRY_COMPARE(handled.size(), qsizetype(repeats));
     QCOMPARE(f.dialogs.mostBoxesOpen(), 1);
     QTRY_COMPARE(int(f.sim.commands().size()), checkInfos);
-    QTest::qWait(300);
-    QVERIFY(f.sim.waitUntilRead(10000));
+    letTheLineSettle(300);
     QCOMPARE(f.dialogs.texts(), QStringList{box});
     QCOMPARE(int(f.sim.commands().size()), checkInfos);
 }

@@ -537,8 +537,7 @@ void TestWatchdog::endCaughtByTheTimeOut()
     MainWindowProbe::tick(w);
     QVERIFY(duringTheTimeOut);
 
-    QTest::qWait(300);
-    QVERIFY(f.sim.waitUntilRead(10000));
+    letTheLineSettle(300);
     QCOMPARE(f.dialogs.texts(), QStringList{QString::fromLatin1(kTimeOutText)});
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     QVERIFY(f.sim.commands().empty()); // no Check Info after the erase
