@@ -161,6 +161,11 @@ private:
     QString free_text;
     QString total_text;
     qint64 last_activity_ms;
+    // For the time-out's log line: the sender tag of that change, and when
+    // the wait began (the logger's last reply, or the command that started
+    // the wait from rest).
+    QString last_status_sender;
+    qint64 waiting_since_ms = 0;
     QElapsedTimer clock;
     // Ticks since the erase last showed a sign of life.
     int erase_ticks;

@@ -11,8 +11,20 @@ void MainWindow::onLineReceived(QString data)
         qCDebug(lcDataLines) << "after the time-out:" << data;
         return;
     }
+    const ReplyKind kind = classifyReply(data, is_downloading);
+    // An erase under way waits for its own end alone. Any other reply (a
+    // late answer to an earlier Check Info, another transfer's end, the
+    // logger's own "#connect") is not this erase's: it changes nothing of
+    // its wait, its grace or the status icon, or one stray line would turn
+    // an erase that the logger carries out into a time-out.
+    if (action.what == Doing::Erasing && kind != ReplyKind::StartErase
+        && kind != ReplyKind::EraseComplete) {
+        if (kind != ReplyKind::Unknown)
+            qCDebug(lcWindow) << "not the erase's reply, left alone:" << data;
+        return;
+    }
     const QString connected = QStringLiteral(":/image/connction.ICO");
-    switch (classifyReply(data, is_downloading)) {
+    switch (kind) {
     case ReplyKind::Version:
         // In data mode the transfer goes on: like a data line, the reply
         // restarts the wait instead of ending it, or a logger falling silent

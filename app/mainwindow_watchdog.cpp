@@ -32,12 +32,18 @@ void MainWindow::on_timeout(QString flag, QString Sender)
     const qint64 now = clock.elapsed();
     if (flag == QLatin1String("working") && last_activity_ms < now) {
         last_activity_ms = clock.elapsed();
+        last_status_sender = Sender;
+        // A command sent while the window waits already adds to that wait.
+        if (work_state != QLatin1String("working"))
+            waiting_since_ms = last_activity_ms;
         qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         count->setValue(count->value() + 1);
         work_state = flag;
     }
     if (flag == QLatin1String("ready")) {
         last_activity_ms = clock.elapsed();
+        last_status_sender = Sender;
+        waiting_since_ms = last_activity_ms;
         qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         count->reset();
         // "ready" from a reply means more is expected: keep waiting.
@@ -45,12 +51,16 @@ void MainWindow::on_timeout(QString flag, QString Sender)
     }
     if (flag == QLatin1String("complete")) {
         last_activity_ms = clock.elapsed();
+        last_status_sender = Sender;
+        waiting_since_ms = last_activity_ms;
         qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         count->reset();
         work_state = flag;
     }
     if (flag == QLatin1String("erasing")) {
         last_activity_ms = clock.elapsed();
+        last_status_sender = Sender;
+        waiting_since_ms = last_activity_ms;
         qCDebug(lcStatus) << last_activity_ms << Sender << flag;
         erase_ticks = 0;
         work_state = flag;
@@ -92,6 +102,14 @@ void MainWindow::timerEvent(QTimerEvent *e)
     // logger, and the time-out is its end.
     if (under_way() && !transfer_under_way())
         return;
+
+    // The one line that names the time-out: what follows in the log (the
+    // port closed, the dialog gone) would not say why.
+    qCWarning(lcWindow).noquote().nospace()
+        << "time-out: no answer from the logger for "
+        << QString::number(double(clock.elapsed() - waiting_since_ms) / 1000.0, 'f', 1)
+        << " s; under way: " << (under_way() ? action_name(action.what) : "no action")
+        << "; last status change: " << last_status_sender.trimmed();
 
     // The recovery serves events (the re-open's waits, the box); a tick that
     // reached the window meanwhile must not start a second one, nor may a

@@ -120,6 +120,46 @@ private:
     bool m_fired = false;
 };
 
+// The lines the window writes to its log meanwhile (category varnelo.window).
+class WindowLog
+{
+public:
+    WindowLog()
+    {
+        current = this;
+        previous = qInstallMessageHandler(&WindowLog::handle);
+    }
+    ~WindowLog()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    WindowLog(const WindowLog &) = delete;
+    WindowLog &operator=(const WindowLog &) = delete;
+
+    // The lines that start with text.
+    QStringList starting(const QString &text) const
+    {
+        QStringList out;
+        for (const QString &line : lines)
+            if (line.startsWith(text))
+                out << line;
+        return out;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (current && qstrcmp(context.category, "varnelo.window") == 0)
+            current->lines << message;
+        if (previous)
+            previous(type, context, message);
+    }
+    static inline WindowLog *current = nullptr;
+    static inline QtMessageHandler previous = nullptr;
+    QStringList lines;
+};
+
 // A logger the port list shows as the logger's vendor.
 inline PortLine loggerPort(const SimulatedLogger &sim)
 {

@@ -75,6 +75,13 @@ QStringList traceUpToNow(SimulatedLogger &sim)
     return lineTrace(sim);
 }
 
+// Ticks until the time-out box has been shown, at most limit of them.
+void tickUntilTheTimeOut(MainWindow &w, DialogWatcher &dialogs, int limit)
+{
+    for (int i = 0; i < limit && !dialogs.texts().contains(kTimeOut); ++i)
+        MainWindowProbe::tick(w);
+}
+
 // The buttons a user may click in the middle of a transfer. Open is left
 // out: it is disabled while the port is open.
 const QStringList kButtons{QStringLiteral("checkinfo"), QStringLiteral("download"), QStringLiteral("erase"),
@@ -99,6 +106,13 @@ private slots:
     void loggerPluggedInDuringTheTimeOutBox();
     void lateReplyLeavesTheWaitCounting_data();
     void lateReplyLeavesTheWaitCounting();
+    void strayReplyLeavesTheEraseItsGrace_data();
+    void strayReplyLeavesTheEraseItsGrace();
+    void endBoxHeldOpenPastTheWait_data();
+    void endBoxHeldOpenPastTheWait();
+    void firstReplyInsideTheFirstLinesProgress();
+    void timeOutNamedInTheLog_data();
+    void timeOutNamedInTheLog();
 };
 
 void TestTransfer::init()
@@ -320,14 +334,14 @@ void TestTransfer::lateReplyLeavesTheWaitCounting_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("download, re-opened for #connect") << "download";
-    QTest::newRow("erase, the logger at work") << "erase";
     QTest::newRow("upgrade, the logger holding") << "upgrade";
 }
 
 // A late "#mem:" reply (to a Check Info long past) comes in the middle of a
-// transfer and sets the status word to "complete". The transfer still
-// waits for the logger, so the wait runs out and ends it; the window is at
-// rest afterwards.
+// download or an upgrade and sets the status word to "complete". The
+// transfer still waits for the logger, so the wait runs out and ends it;
+// the window is at rest afterwards. (An erase leaves such a reply alone:
+// strayReplyLeavesTheEraseItsGrace.)
 void TestTransfer::lateReplyLeavesTheWaitCounting()
 {
     QFETCH(QString, action);
@@ -341,10 +355,6 @@ void TestTransfer::lateReplyLeavesTheWaitCounting()
         // comes, as the logger got no "#down" at the command speed.
         invokeLine(w, QStringLiteral("#connect"));
         QTRY_COMPARE_WITH_TIMEOUT(count(f.sim, "#down\n", 115200), 1, 30000);
-    } else if (action == QLatin1String("erase")) {
-        start(w, action);
-        // The logger's "#StartErase" has been handled: it shows at work.
-        QTRY_VERIFY_WITH_TIMEOUT(shownIcon(w) == iconImage(QStringLiteral(":/image/doing.ICO")), 30000);
     } else {
         start(w, action);
         // The second line went out on the logger's "@LReady"; it holds the
@@ -363,6 +373,179 @@ void TestTransfer::lateReplyLeavesTheWaitCounting()
     start(w, QStringLiteral("checkinfo"));
     QString seen;
     QVERIFY2(sawSolo(f.sim, w, f.dialogs, QStringLiteral("checkinfo"), &seen), qPrintable(seen));
+}
+
+void TestTransfer::strayReplyLeavesTheEraseItsGrace_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("endComes");
+    // Replies that would set the status word to "complete", and to
+    // "working"; "#download" would turn data mode on besides.
+    for (const char *reply : {"#Ver:V1.23 sim", "#mem:1536KB / 2048KB", "#downcomplete", "@lcomplete",
+                              "#connect", "@lerror", "#download 4"}) {
+        QTest::newRow(qPrintable(QLatin1String(reply) + QStringLiteral(", then the end")))
+            << QString::fromLatin1(reply) << true;
+        QTest::newRow(qPrintable(QLatin1String(reply) + QStringLiteral(", no end")))
+            << QString::fromLatin1(reply) << false;
+    }
+}
+
+// A line that no command of the erase asked for comes while the logger is
+// at work. The erase's wait goes on as it was: no time-out within its 90 s
+// of grace, then "Erase memory completed!" once when the end comes, or the
+// time-out 10 s after the grace, at the same tick as without the line.
+void TestTransfer::strayReplyLeavesTheEraseItsGrace()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, endComes);
+    Desk f([](SimulatedLogger &sim) { sim.setEraseMs(-1); });
+    MainWindow &w = f.w();
+    start(w, QStringLiteral("erase"));
+    QTRY_VERIFY_WITH_TIMEOUT(shownIcon(w) == iconImage(QStringLiteral(":/image/doing.ICO")), 30000);
+    // The grace counts from the logger's last "#StartErase": one given here
+    // starts it at a known tick, as the ticks below are all the test's own.
+    invokeLine(w, QStringLiteral("#StartErase"));
+    MainWindowProbe::tick(w, 100);
+    invokeLine(w, reply);
+    MainWindowProbe::tick(w, 350);
+    QCOMPARE(f.dialogs.texts(), QStringList{kQuestion});
+    QCOMPARE(MainWindowProbe::workState(w), QStringLiteral("erasing"));
+    QVERIFY(MainWindowProbe::progressDialog(w) && MainWindowProbe::progressDialog(w)->isVisible());
+    QCOMPARE(shownIcon(w), iconImage(QStringLiteral(":/image/doing.ICO")));
+
+    if (endComes) {
+        f.sim.sendLine("#erasecomplete");
+        QTRY_VERIFY_WITH_TIMEOUT(count(f.sim, "#ver\n") == 1, 30000);
+        QCOMPARE(traceUpToNow(f.sim), soloOf(QStringLiteral("erase")).lines);
+        QCOMPARE(f.dialogs.texts(), soloOf(QStringLiteral("erase")).boxes);
+        QVERIFY(!MainWindowProbe::progressDialog(w));
+        return;
+    }
+    // Past the grace the watchdog counts its usual 10 s.
+    MainWindowProbe::tick(w, 51);
+    QCOMPARE(f.dialogs.texts(), QStringList{kQuestion});
+    MainWindowProbe::tick(w);
+    QCOMPARE(f.dialogs.texts(), (QStringList{kQuestion, kTimeOut}));
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+    QVERIFY(!MainWindowProbe::portOpen(w));
+}
+
+void TestTransfer::endBoxHeldOpenPastTheWait_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("download, saved") << "download" << kSaved;
+    QTest::newRow("download, no transfer") << "download" << kNoData;
+    QTest::newRow("upgrade, finished") << "upgrade" << kUpdated;
+}
+
+// The box that ends a transfer stays open for longer than the logger's
+// wait: the transfer is over, so no time-out box follows it.
+void TestTransfer::endBoxHeldOpenPastTheWait()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, box);
+    Desk f;
+    MainWindow &w = f.w();
+    const bool noTransfer = box == kNoData;
+    if (noTransfer)
+        f.sim.setUnanswered({"#down\n"});
+
+    bool ticked = false;
+    f.dialogs.holdAnswersUntil([&] { return ticked || f.dialogs.texts().contains(kTimeOut); });
+    Burst past(1, [&] {
+        MainWindowProbe::tick(w, 60);
+        ticked = true;
+    }, [] { return DialogWatcher::boxesOpen() > 0; });
+    past.runLater();
+    start(w, action);
+    if (noTransfer) {
+        QTRY_VERIFY_WITH_TIMEOUT(count(f.sim, "#down\n", 4800) == 1, 30000);
+        f.sim.sendLine("#downcomplete");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(past.done() && DialogWatcher::boxesOpen() == 0, 60000);
+    QCOMPARE(f.dialogs.texts(), QStringList{box});
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+    MainWindowProbe::tick(w, 60);
+    QCOMPARE(f.dialogs.texts(), QStringList{box});
+}
+
+// The logger's first answer is handled inside the first line's progress
+// update, as a modal progress dialog that serves events hands it on: it is
+// the upgrade's own, and ends it.
+void TestTransfer::firstReplyInsideTheFirstLinesProgress()
+{
+    // The logger's own answers say nothing the window acts on.
+    Desk f([](SimulatedLogger &sim) { sim.setFirmwareReplies({"@hold"}); });
+    MainWindow &w = f.w();
+    QObject hook;
+    bool delivered = false;
+    // The first line is out and its progress not yet shown: the update to
+    // come is the first line's.
+    OnDiagnostic firstLine(QStringLiteral("write port:"), [&] {
+        QProgressDialog *pd = MainWindowProbe::progressDialog(w);
+        QProgressBar *bar = pd ? pd->findChild<QProgressBar *>() : nullptr;
+        if (!bar)
+            return;
+        QObject::connect(bar, &QProgressBar::valueChanged, &hook, [&] {
+            if (delivered)
+                return;
+            delivered = true;
+            invokeLine(w, QStringLiteral("@lcomplete"));
+        });
+    });
+    firstLine.arm();
+    start(w, QStringLiteral("upgrade"));
+    QVERIFY(delivered);
+    QCOMPARE(f.dialogs.texts(), QStringList{kUpdated});
+    QVERIFY(!MainWindowProbe::progressDialog(w));
+    MainWindowProbe::tick(w, 60);
+    QCOMPARE(f.dialogs.texts(), QStringList{kUpdated});
+    QCOMPARE(traceUpToNow(f.sim), QStringList{kImageLines.first()});
+}
+
+void TestTransfer::timeOutNamedInTheLog_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("expected");
+    // Check Info is over once its "#ver" is out; its answer is still owed.
+    QTest::newRow("checkinfo") << "checkinfo" << "under way: no action; last status change: #ver";
+    QTest::newRow("download") << "download"
+                              << "under way: Data Download; last status change: downloadstart";
+    QTest::newRow("erase") << "erase"
+                           << "under way: Erase Memory; last status change: on_found_starterase waiting";
+}
+
+// The default log says once that the wait ran out, and for what.
+void TestTransfer::timeOutNamedInTheLog()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, expected);
+    Desk f([](SimulatedLogger &sim) {
+        sim.setEraseMs(-1);
+        sim.setStopAfterDataBytes(200);
+    });
+    MainWindow &w = f.w();
+    if (action == QLatin1String("checkinfo"))
+        f.sim.setUnanswered({"#ver\n"});
+    WindowLog log;
+    start(w, action);
+    if (action == QLatin1String("checkinfo"))
+        QTRY_VERIFY_WITH_TIMEOUT(count(f.sim, "#ver\n") == 1, 30000);
+    else if (action == QLatin1String("download"))
+        QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::sentences(w).isEmpty(), 30000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(shownIcon(w) == iconImage(QStringLiteral(":/image/doing.ICO")), 30000);
+    QVERIFY(log.starting(QStringLiteral("time-out")).isEmpty());
+
+    tickUntilTheTimeOut(w, f.dialogs, 1000);
+    QVERIFY(f.dialogs.texts().contains(kTimeOut));
+    const QStringList named = log.starting(QStringLiteral("time-out"));
+    QCOMPARE(named.size(), 1);
+    const QRegularExpression shape(QStringLiteral("^time-out: no answer from the logger for \\d+\\.\\d s; (.*)$"));
+    const QRegularExpressionMatch match = shape.match(named.first());
+    QVERIFY2(match.hasMatch(), qPrintable(named.first()));
+    QCOMPARE(match.captured(1), expected);
 }
 
 QTEST_MAIN(TestTransfer)

@@ -602,12 +602,19 @@ void TestWatchdog::silentLoggerTimesOut()
         if (flag == QLatin1String("working") && !elapsed.isValid())
             elapsed.start();
     });
+    WindowLog log;
     widget<QPushButton>(w, "checkinfo_pushButton_")->click();
     QVERIFY(elapsed.isValid());
     QVERIFY(f.sim.waitForCommands(1, 5000));
     QCOMPARE(f.sim.commands()[0].text, std::string("#ver\n"));
     QVERIFY(QTest::qWaitFor([&] { return !f.dialogs.texts().isEmpty(); }, 20000));
     QVERIFY2(elapsed.elapsed() >= 9500, qPrintable(QString::number(elapsed.elapsed())));
+    // The log names the wait in the seconds it lasted.
+    const QStringList named = log.starting(QStringLiteral("time-out:"));
+    QCOMPARE(named.size(), 1);
+    const QRegularExpressionMatch silent =
+        QRegularExpression(QStringLiteral("for (\\d+\\.\\d) s;")).match(named.first());
+    QVERIFY2(silent.hasMatch() && silent.captured(1).toDouble() >= 9.5, qPrintable(named.first()));
     QCOMPARE(f.dialogs.texts(), QStringList{QString::fromLatin1(kTimeOutText)});
     QTRY_VERIFY(!MainWindowProbe::portOpen(w));
     QVERIFY(widget<QPushButton>(w, "open_Button")->isEnabled());
