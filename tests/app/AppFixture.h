@@ -78,42 +78,67 @@ inline void clickThroughTheWindow(QWidget &window, QWidget *button)
                       button->mapTo(&window, button->rect().center()));
 }
 
+// Sees every message written while it lives, then hands it on to the
+// handler that was there before. Taps nest: each one sees every message.
+class LogTap
+{
+public:
+    LogTap() : m_outer(current)
+    {
+        current = this;
+        if (!m_outer)
+            before = qInstallMessageHandler(&LogTap::handle);
+    }
+    virtual ~LogTap()
+    {
+        current = m_outer;
+        if (!m_outer)
+            qInstallMessageHandler(before);
+    }
+    LogTap(const LogTap &) = delete;
+    LogTap &operator=(const LogTap &) = delete;
+
+protected:
+    virtual void seen(const QMessageLogContext &context, const QString &message) = 0;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        for (LogTap *tap = current; tap; tap = tap->m_outer)
+            tap->seen(context, message);
+        if (before)
+            before(type, context, message);
+    }
+    static inline LogTap *current = nullptr;
+    static inline QtMessageHandler before = nullptr;
+    LogTap *const m_outer;
+};
+
 // Runs action once, the first time after arm() that the window writes a
 // diagnostic holding text: at that point of its code, where no event is
-// served. Every message goes on to the handler before this one.
-class OnDiagnostic
+// served.
+class OnDiagnostic : public LogTap
 {
 public:
     OnDiagnostic(const QString &text, std::function<void()> action)
         : m_text(text), m_action(std::move(action))
     {
-        current = this;
-        previous = qInstallMessageHandler(&OnDiagnostic::handle);
     }
-    ~OnDiagnostic()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    OnDiagnostic(const OnDiagnostic &) = delete;
-    OnDiagnostic &operator=(const OnDiagnostic &) = delete;
 
     void arm() { m_armed = true; }
     bool fired() const { return m_fired; }
 
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+protected:
+    void seen(const QMessageLogContext &, const QString &message) override
     {
-        if (current && current->m_armed && message.contains(current->m_text)) {
-            current->m_armed = false;
-            current->m_fired = true;
-            current->m_action();
+        if (m_armed && message.contains(m_text)) {
+            m_armed = false;
+            m_fired = true;
+            m_action();
         }
-        if (previous)
-            previous(type, context, message);
     }
-    static inline OnDiagnostic *current = nullptr;
-    static inline QtMessageHandler previous = nullptr;
+
+private:
     const QString m_text;
     std::function<void()> m_action;
     bool m_armed = false;
@@ -121,43 +146,29 @@ private:
 };
 
 // The lines the window writes to its log meanwhile (category varnelo.window).
-class WindowLog
+class WindowLog : public LogTap
 {
 public:
-    WindowLog()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&WindowLog::handle);
-    }
-    ~WindowLog()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    WindowLog(const WindowLog &) = delete;
-    WindowLog &operator=(const WindowLog &) = delete;
-
+    QStringList lines() const { return m_lines; }
     // The lines that start with text.
     QStringList starting(const QString &text) const
     {
         QStringList out;
-        for (const QString &line : lines)
+        for (const QString &line : m_lines)
             if (line.startsWith(text))
                 out << line;
         return out;
     }
 
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+protected:
+    void seen(const QMessageLogContext &context, const QString &message) override
     {
-        if (current && qstrcmp(context.category, "varnelo.window") == 0)
-            current->lines << message;
-        if (previous)
-            previous(type, context, message);
+        if (qstrcmp(context.category, "varnelo.window") == 0)
+            m_lines << message;
     }
-    static inline WindowLog *current = nullptr;
-    static inline QtMessageHandler previous = nullptr;
-    QStringList lines;
+
+private:
+    QStringList m_lines;
 };
 
 // A logger the port list shows as the logger's vendor.

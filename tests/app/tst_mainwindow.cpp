@@ -68,32 +68,6 @@ private:
     MainWindow &m_window;
 };
 
-// Debug output while it lives.
-class DebugLog
-{
-public:
-    DebugLog()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&DebugLog::handle);
-    }
-    ~DebugLog()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        current->lines << message;
-    }
-    static DebugLog *current;
-    QtMessageHandler previous;
-};
-
-DebugLog *DebugLog::current = nullptr;
 
 } // namespace
 
@@ -379,9 +353,9 @@ void TestMainWindow::openFailureLogsTheReason()
     DialogWatcher dialogs;
     QStringList logged;
     {
-        DebugLog log;
+        WindowLog log;
         MainWindow w;
-        logged = log.lines;
+        logged = log.lines();
     }
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Please check the usb cable.")});
     const qsizetype failed = logged.indexOf(QStringLiteral("open port failed !!"));
