@@ -161,9 +161,9 @@ private:
     QString free_text;
     QString total_text;
     qint64 last_activity_ms;
-    // For the time-out's log line: the sender tag of that change, and when
-    // the wait began (the logger's last reply, or the command that started
-    // the wait from rest).
+    // For the time-out's log line: the sender tag of the last status change
+    // applied, and when the wait began (the logger's last reply, or the
+    // command that started the wait from rest).
     QString last_status_sender;
     qint64 waiting_since_ms = 0;
     QElapsedTimer clock;
